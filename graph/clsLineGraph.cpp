@@ -1,0 +1,4 @@
+#include "graph/clsLineGraph.h"
+
+// Not drawn yet.
+void clsLineGraph::Draw() {}

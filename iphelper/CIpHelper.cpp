@@ -1,0 +1,137 @@
+#include "iphelper/CIpHelper.h"
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "runtime/Narrow.h"
+#include "runtime/Text.h"
+
+namespace {
+
+constexpr const char* kNotSupported = "IP Helper is not supported by this system.";
+constexpr const char* kTitle = "Wirewatch";
+
+uint32_t ReadU32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+int32_t ReadI32(const uint8_t* p) { return static_cast<int32_t>(ReadU32(p)); }
+
+std::string Description(const uint8_t* row) {
+  std::string all(reinterpret_cast<const char*>(row + IfTable::kDescr), IfTable::kDescrSize);
+  return Left(all, ReadU32(row + IfTable::kDescrLen));
+}
+
+std::string AdapterAddress(const uint8_t* row) {
+  int32_t length = ReadI32(row + IfTable::kPhysAddrLen);
+  if (length <= 0) return {};
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (int32_t i = 0; i < length && i < int32_t{IfTable::kPhysAddrSize}; ++i) {
+    uint8_t octet = row[IfTable::kPhysAddr + i];
+    if (i > 0) out += '-';
+    out += kHex[octet >> 4];
+    out += kHex[octet & 0xF];
+  }
+  return out;
+}
+
+std::string InterfaceName(const uint8_t* row) {
+  char16_t units[IfTable::kNameUnits];
+  std::memcpy(units, row + IfTable::kName, sizeof units);  // the row need not be aligned
+  return Utf16ToUtf8(units, IfTable::kNameUnits);
+}
+
+// dwLastChange is the system up-time, in hundredths of a second, at which the interface entered
+// its state: the moment is that long before now as the up-time has advanced since. The steady
+// clock counts from boot, as the table's up-time does; 32-bit wrapping keeps the difference
+// right across the counter's 497-day wrap.
+double LastChange(const uint8_t* row) {
+  using namespace std::chrono;
+  constexpr double kUnixEpochAsOleDate = 25569.0;
+  auto uptimeCs = static_cast<uint32_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10);
+  uint32_t ageCs = uptimeCs - ReadU32(row + IfTable::kLastChange);
+  double nowDays =
+      duration<double>(system_clock::now().time_since_epoch()).count() / 86400.0 +
+      kUnixEpochAsOleDate;
+  return nowDays - ageCs / 100.0 / 86400.0;
+}
+
+std::shared_ptr<CInterface> RecordOf(const uint8_t* row) {
+  using namespace IfTable;
+  auto r = std::make_shared<CInterface>();
+  r->InterfaceDescription(Description(row));
+  r->AdapterAddress(AdapterAddress(row));
+  r->AdminStatus(ReadI32(row + kAdminStatus));
+  r->InterfaceIndex(ReadI32(row + kIndex));
+  r->DiscardedIncomingPackets(ReadI32(row + kInDiscards));
+  r->IncomingErrors(ReadI32(row + kInErrors));
+  r->NonunicastPacketsReceived(ReadI32(row + kInNUcastPkts));
+  r->OctetsReceived(ReadI32(row + kInOctets));
+  r->UnicastPacketsReceived(ReadI32(row + kInUcastPkts));
+  r->UnknownProtocolPackets(ReadI32(row + kInUnknownProtos));
+  r->LastChange(LastChange(row));
+  r->MaximumTransmissionUnit(ReadI32(row + kMtu));
+  r->OperationalStatus(ReadI32(row + kOperStatus));
+  r->DiscardedOutgoingPackets(ReadI32(row + kOutDiscards));
+  r->OutgoingErrors(ReadI32(row + kOutErrors));
+  r->NonunicastPacketsSent(ReadI32(row + kOutNUcastPkts));
+  r->OctetsSent(ReadI32(row + kOutOctets));
+  r->OutputQueueLength(ReadI32(row + kOutQLen));
+  r->UnicastPacketsSent(ReadI32(row + kOutUcastPkts));
+  r->Speed(ReadI32(row + kSpeed));
+  r->InterfaceType(ReadI32(row + kType));
+  r->InterfaceName(InterfaceName(row));
+  return r;
+}
+
+}  // namespace
+
+CIpHelper::CIpHelper(GetIfTableFn getIfTable, MsgBoxFn msgBox)
+    : getIfTable_(std::move(getIfTable)), msgBox_(std::move(msgBox)) {}
+
+void CIpHelper::Interfaces(std::shared_ptr<CInterfaces> vData) { mcolInterfaces = std::move(vData); }
+
+std::shared_ptr<CInterfaces> CIpHelper::Interfaces() {
+  mcolInterfaces = nullptr;
+  mcolInterfaces = std::make_shared<CInterfaces>();
+  LoadInterfaces();
+  return mcolInterfaces;
+}
+
+void CIpHelper::LoadInterfaces() {
+  uint32_t size = 0;
+  mlngBytesReceived = 0;
+  mlngBytesSent = 0;
+
+  if (getIfTable_(nullptr, &size, 0) == IfTable::ERROR_NOT_SUPPORTED) {
+    if (!messageBoxOpen_) {
+      messageBoxOpen_ = true;
+      struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+      } reset{messageBoxOpen_};
+      msgBox_(kNotSupported, kTitle);
+    }
+    return;
+  }
+
+  std::vector<uint8_t> buffer(size);
+  uint32_t filled = size;
+  if (getIfTable_(buffer.data(), &filled, 0) != IfTable::NO_ERROR) return;
+  if (buffer.size() < IfTable::kHeaderSize) return;
+
+  // The count is trusted only as far as the buffer holds whole rows.
+  int64_t rows = ReadI32(buffer.data());
+  int64_t fit = (buffer.size() - IfTable::kHeaderSize) / IfTable::kRowSize;
+  auto collection = mcolInterfaces;
+  for (int64_t n = 1; n <= rows && n <= fit; ++n) {
+    const uint8_t* row = buffer.data() + IfTable::kHeaderSize + IfTable::kRowSize * (n - 1);
+    auto objInterface = RecordOf(row);
+    mlngBytesReceived = WrappingAdd(mlngBytesReceived, ReadI32(row + IfTable::kInOctets));
+    mlngBytesSent = WrappingAdd(mlngBytesSent, ReadI32(row + IfTable::kOutOctets));
+    collection->Add(objInterface);
+  }
+}

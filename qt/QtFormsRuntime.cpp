@@ -1,0 +1,1 @@
+// The forms run time on Qt 6 Widgets.

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Text is UTF-8 throughout, and the ANSI code page is UTF-8 too: where a length counts
+// characters of ANSI text, it counts bytes.
+
+// Removes leading and trailing space characters (only U+0020; tabs and NULs stay).
+std::string Trim(std::string_view text);
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+// UTF-16 code units up to the first zero unit (at most `maxUnits`), as UTF-8. Unpaired
+// surrogates become U+FFFD.
+std::string Utf16ToUtf8(const char16_t* units, size_t maxUnits);
+
+// The first `length` bytes of `text`, or all of it when it is shorter; a negative length is an
+// invalid-argument error (5).
+std::string Left(std::string_view text, int64_t length);

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "runtime/Collection.h"
+#include "runtime/Narrow.h"
+#include "runtime/NumberFormat.h"
+#include "runtime/SkipMode.h"
+#include "runtime/Text.h"
+
+namespace {
+
+int32_t ErrorOf(auto&& statement) {
+  try {
+    statement();
+  } catch (const RuntimeError& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+TEST(NumberFormat, GroupedPattern) {
+  struct Case {
+    int32_t value;
+    const char* sep;
+    const char* text;
+  } cases[] = {
+      {0, ",", ""},          {7, ",", "7"},
+      {999, ",", "999"},     {1000, ",", "1,000"},
+      {-1000, ",", "-1,000"}, {1234567890, ",", "1,234,567,890"},
+      {1234567890, ".", "1.234.567.890"}, {INT32_MIN, ",", "-2,147,483,648"},
+      {INT32_MAX, ",", "2,147,483,647"},  {123456, "\u202f", "123\u202f456"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatGrouped(c.value, c.sep), c.text) << "value " << c.value;
+}
+
+TEST(NumberFormat, WholePatternRoundsHalvesAwayFromZero) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {{100.0, "100"}, {5.5, "6"},   {0.4, "0"},   {0.5, "1"}, {2.5, "3"},
+               {-2.5, "-3"},   {-1.4, "-1"}, {1000.0, "1000"}, {0.0, "0"}};
+  for (const Case& c : cases) EXPECT_EQ(FormatWhole(c.value), c.text) << "value " << c.value;
+}
+
+TEST(Narrow, OverflowIsErrorSix) {
+  EXPECT_EQ(Narrow<int16_t>(int32_t{32767}), 32767);
+  EXPECT_EQ(Narrow<int16_t>(int32_t{-32768}), -32768);
+  EXPECT_EQ(ErrorOf([] { Narrow<int16_t>(int32_t{32768}); }), 6);
+  EXPECT_EQ(ErrorOf([] { Narrow<uint8_t>(256); }), 6);
+  EXPECT_EQ(ErrorOf([] { Narrow<int16_t>(40000.0); }), 6);
+  EXPECT_EQ(ErrorOf([] { CheckedAdd<int16_t>(32767, 1); }), 6);
+  EXPECT_EQ(WrappingAdd(INT32_MAX, 1), INT32_MIN);
+  EXPECT_EQ(WrappingSub(INT32_MIN, INT32_MAX), 1);
+}
+
+TEST(Text, TrimRemovesSpacesOnly) {
+  EXPECT_EQ(Trim("  a b  "), "a b");
+  EXPECT_EQ(Trim("   "), "");
+  EXPECT_EQ(Trim("\ta\t"), "\ta\t");
+  EXPECT_EQ(Trim(std::string(" \0 ", 3)), std::string("\0", 1));
+  EXPECT_EQ(ErrorOf([] { Left("abc", -1); }), 5);
+  EXPECT_EQ(Left("abc", 10), "abc");
+}
+
+TEST(Text, Utf16ToUtf8StopsAtZeroAndBound) {
+  const char16_t units[] = {u'e', u't', u'h', 0, u'x'};
+  EXPECT_EQ(Utf16ToUtf8(units, 5), "eth");
+  EXPECT_EQ(Utf16ToUtf8(units, 2), "et");
+  const char16_t accented[] = {u'\u00e9', 0xD83D, 0xDE00, 0xD800, 0};
+  EXPECT_EQ(Utf16ToUtf8(accented, 5), "\u00e9\U0001F600\uFFFD");
+}
+
+TEST(Collection, PositionsAndKeys) {
+  Collection<int> c;
+  EXPECT_EQ(c.Count(), 0);
+  EXPECT_EQ(ErrorOf([&] { c.Item(1); }), 5);
+  c.Add(10);
+  c.Add(20, "b");
+  c.Add(30);
+  EXPECT_EQ(c.Item(1), 10);
+  EXPECT_EQ(c.Item("B"), 20);
+  EXPECT_EQ(ErrorOf([&] { c.Item(0); }), 5);
+  EXPECT_EQ(ErrorOf([&] { c.Item(4); }), 5);
+  EXPECT_EQ(ErrorOf([&] { c.Item("a"); }), 5);
+  EXPECT_EQ(ErrorOf([&] { c.Add(40, "b"); }), 457);
+  c.Remove(1);
+  EXPECT_EQ(c.Item(1), 20);
+  EXPECT_EQ(c.Count(), 2);
+  int sum = 0;
+  for (int v : c) sum += v;
+  EXPECT_EQ(sum, 50);
+}
+
+TEST(SkipMode, FailingStatementIsAbandonedAndFailingTestPasses) {
+  int reached = 0;
+  int target = 1;
+  Skip([&] { target = (Raise(ErrorNumber::Overflow), 2); });
+  Skip([&] { ++reached; });
+  EXPECT_EQ(target, 1);
+  EXPECT_EQ(reached, 1);
+  EXPECT_TRUE(SkipTest([]() -> bool { Raise(ErrorNumber::InvalidProcedureCall); }));
+  EXPECT_FALSE(SkipTest([] { return false; }));
+}
+
+}  // namespace
