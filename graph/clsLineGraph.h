@@ -31,9 +31,15 @@ class clsLineGraph {
 
   // Clears the surface and draws border, grid and line. Any failure ends the call quietly and
   // leaves what was drawn until then.
-  void Draw();
+  void Draw() noexcept;
 
  private:
+  void DrawSteps();
+  void DrawBorder(Surface& pic, int16_t s) const;
+  void DrawGrid(Surface& pic) const;
+  void DrawLine(Surface& pic, Collection<int32_t>& data) const;
+  double Plotted(float extent) const;
+
   std::shared_ptr<Surface> mPictureBox;
   std::shared_ptr<Collection<int32_t>> mDataCollection;
   uint32_t mPicBackground = 0;

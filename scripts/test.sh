@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the unit and integration suites, the
-# same suites under AddressSanitizer and UndefinedBehaviorSanitizer, and the end-to-end tests of
-# the real program on a private X server with a tray host.
+# Installs what is missing, builds, and runs every test: the unit and integration suites, then
+# the same suites under AddressSanitizer and UndefinedBehaviorSanitizer. Tests that need a real
+# desktop run on a private X server with a tray host that this script starts and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+source scripts/desktop.sh
+desktop_start
 
+jobs=$(nproc)
 scripts/build.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWIREWATCH_WERROR=ON
-ctest --test-dir build/release --output-on-failure -j "$(nproc)"
+ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DWIREWATCH_WERROR=ON \
   -DWIREWATCH_SANITIZE=ON -DWIREWATCH_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$(nproc)"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
+ctest --test-dir build/asan --output-on-failure -j "$jobs"

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -9,12 +11,12 @@
 
 // Builds MIB_IFTABLE buffers for tests: rows with the fields a test cares about, the rest zero.
 struct IfRow {
-  std::u16string name;
+  std::u16string name{};
   uint32_t index = 0;
   uint32_t type = IfTable::IF_TYPE_ETHERNET_CSMACD;
   uint32_t mtu = 1500;
   uint32_t speed = 0;
-  std::vector<uint8_t> physAddr;  // its size goes to dwPhysAddrLen unless physAddrLen is set
+  std::vector<uint8_t> physAddr{};  // its size goes to dwPhysAddrLen unless physAddrLen is set
   int64_t physAddrLen = -1;
   uint32_t adminStatus = IfTable::MIB_IF_ADMIN_STATUS_UP;
   uint32_t operStatus = IfTable::MIB_IF_OPER_STATUS_OPERATIONAL;
@@ -22,7 +24,7 @@ struct IfRow {
   uint32_t inOctets = 0;
   uint32_t outOctets = 0;
   uint32_t counters[10] = {};  // the other packet counters, in table order after each octet count
-  std::string descr;           // its size goes to dwDescrLen unless descrLen is set
+  std::string descr{};         // its size goes to dwDescrLen unless descrLen is set
   int64_t descrLen = -1;
 };
 
@@ -66,16 +68,29 @@ class IfTableBuilder {
   }
 };
 
-// A GetIfTable that serves a fixed buffer with the platform's two-call protocol.
+// A GetIfTable that serves a fixed buffer with the platform's two-call protocol. Knobs for the
+// failures: `fillFailures` are returned, one per call, by the next calls that would fill the
+// buffer; `reportedSize` (when set) is the size the size call reports instead of the table's.
 struct ScriptedIfTable {
   std::vector<uint8_t> table;
   uint32_t firstResult = IfTable::ERROR_INSUFFICIENT_BUFFER;
+  std::deque<uint32_t> fillFailures;
+  int64_t reportedSize = -1;
   int calls = 0;
 
   uint32_t operator()(uint8_t* pIfTable, uint32_t* pdwSize, int32_t) {
     ++calls;
     if (firstResult == IfTable::ERROR_NOT_SUPPORTED) return firstResult;
-    if (!pIfTable || *pdwSize < table.size()) {
+    if (!pIfTable) {
+      *pdwSize = static_cast<uint32_t>(reportedSize < 0 ? table.size() : reportedSize);
+      return firstResult;
+    }
+    if (!fillFailures.empty()) {
+      uint32_t result = fillFailures.front();
+      fillFailures.pop_front();
+      return result;
+    }
+    if (*pdwSize < table.size()) {
       *pdwSize = static_cast<uint32_t>(table.size());
       return IfTable::ERROR_INSUFFICIENT_BUFFER;
     }
