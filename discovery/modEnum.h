@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "discovery/NetworkConnection.h"
 #include "iphelper/CIpHelper.h"
 #include "platform/Forms.h"
 #include "platform/OsServices.h"
@@ -14,7 +16,8 @@ class hsReg;
 
 // The module of free procedures: connection discovery, network-icon suppression, the file
 // helpers and the topmost switch. Its one piece of state is the registry object, created on
-// first use and kept for the life of the program.
+// first use and kept for the life of the program. Every procedure runs in skip mode: a failing
+// statement is abandoned and the next one runs, and nothing escapes to the caller.
 class modEnum {
  public:
   modEnum(std::shared_ptr<RegistryApi> registry, OsServices& os, SetWindowPosFn setWindowPos);
@@ -35,8 +38,19 @@ class modEnum {
  private:
   hsReg& Reg();
 
+  void PrepareDevconPath();
+  void ReadCardNames(std::vector<std::string>& strCards);
+  std::vector<NetworkConnection> ReadCards(const std::vector<std::string>& strCards);
+  void ReadConnection(NetworkConnection& Connection, CIpHelper& IpHelper, Control& lblType);
+  void SuppressIcon(int32_t hKey, const NetworkConnection& Connection);
+  void MatchInterface(const NetworkConnection& Connection, int32_t j, CIpHelper& IpHelper,
+                      Control& lblType);
+  void ShowFallback(CIpHelper& IpHelper, Control& lblType);
+
   std::shared_ptr<RegistryApi> registry_;
   OsServices& os_;
   SetWindowPosFn setWindowPos_;
   std::unique_ptr<hsReg> reg_;
+  // The device console tool's path, made afresh at the start of every discovery.
+  std::string DevconPath;
 };

@@ -1,6 +1,9 @@
 #include "linux/LinuxIfTable.h"
 
-#include "platform/IfTable.h"
+#include "linux/LinkTable.h"
 
-// Not read from the kernel yet.
-uint32_t LinuxGetIfTable(uint8_t*, uint32_t*, int32_t) { return IfTable::ERROR_NOT_SUPPORTED; }
+uint32_t LinuxGetIfTable(uint8_t* pIfTable, uint32_t* pdwSize, int32_t bOrder) {
+  // Called from the user-interface thread only; the table keeps what it learnt between calls.
+  static LinkTable table;
+  return table.GetIfTable(pIfTable, pdwSize, bOrder);
+}

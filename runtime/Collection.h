@@ -13,6 +13,12 @@
 // is an invalid-argument error (5), raised before anything changes.
 template <class T>
 class Collection {
+  // Declared ahead of the iterator, which names it.
+  struct Entry {
+    T value;
+    std::optional<std::string> key;
+  };
+
  public:
   void Add(T item, std::optional<std::string> key = std::nullopt) {
     if (key && Find(*key)) Raise(ErrorNumber::DuplicateKey);
@@ -47,11 +53,6 @@ class Collection {
   Iterator end() const { return Iterator(entries_.end()); }
 
  private:
-  struct Entry {
-    T value;
-    std::optional<std::string> key;
-  };
-
   size_t Position(int32_t index) const {
     if (index < 1 || index > Count()) Raise(ErrorNumber::InvalidProcedureCall);
     return static_cast<size_t>(index - 1);

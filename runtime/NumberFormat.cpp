@@ -20,9 +20,8 @@ std::string FormatGrouped(int32_t value, std::string_view groupSeparator) {
 std::string FormatWhole(double value) {
   double rounded = std::round(value);  // halves away from zero
   char text[400];
-  std::snprintf(text, sizeof text, "%.0f", rounded);
-  std::string out = text;
-  // A negative value that rounds to zero keeps its sign, as the pattern formats the sign first.
-  if (value < 0 && out == "0") out = "-0";
-  return out;
+  std::snprintf(text, sizeof text, "%.0f", std::fabs(rounded));
+  // The sign is the value's: a negative value that rounds to zero keeps it, as the pattern
+  // formats the sign first; a negative zero is no negative value and has none.
+  return (value < 0 ? "-" : "") + std::string(text);
 }

@@ -38,7 +38,8 @@ TEST(NumberFormat, WholePatternRoundsHalvesAwayFromZero) {
     double value;
     const char* text;
   } cases[] = {{100.0, "100"}, {5.5, "6"},   {0.4, "0"},   {0.5, "1"}, {2.5, "3"},
-               {-2.5, "-3"},   {-1.4, "-1"}, {1000.0, "1000"}, {0.0, "0"}};
+               {-2.5, "-3"},   {-1.4, "-1"}, {1000.0, "1000"}, {0.0, "0"},
+               {-0.3, "-0"},   {-0.0, "0"}};
   for (const Case& c : cases) EXPECT_EQ(FormatWhole(c.value), c.text) << "value " << c.value;
 }
 

@@ -1,0 +1,232 @@
+#include "linux/LinkTable.h"
+
+#include <linux/if_link.h>
+#include <linux/rtnetlink.h>
+#include <net/if.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "linux/LinkProcNetDev.h"
+#include "linux/LinkSysfs.h"
+
+namespace {
+
+constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
+// A dump that the kernel flags as interrupted (the links changed meanwhile) is asked again.
+constexpr int kDumpAttempts = 3;
+
+// The up-time in hundredths of a second, on the clock CIpHelper turns into a date.
+uint32_t UptimeCs() {
+  using namespace std::chrono;
+  return static_cast<uint32_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10);
+}
+
+template <class T>
+std::span<const uint8_t> BytesOf(const T& header) {
+  return {reinterpret_cast<const uint8_t*>(&header), sizeof header};
+}
+
+}  // namespace
+
+LinkTable::LinkTable(LinkTableSources sources) : sources_(std::move(sources)) {}
+
+uint32_t LinkTable::GetIfTable(uint8_t* pIfTable, uint32_t* pdwSize, int32_t) {
+  if (!pdwSize) return ERROR_INVALID_PARAMETER;
+  if (!pIfTable || !pending_) {
+    pending_ = Snapshot();
+    if (!pending_) return IfTable::ERROR_NOT_SUPPORTED;
+  }
+  const auto size = static_cast<uint32_t>(snapshot_.size());
+  if (!pIfTable || *pdwSize < size) {
+    *pdwSize = size;
+    return IfTable::ERROR_INSUFFICIENT_BUFFER;
+  }
+  std::memcpy(pIfTable, snapshot_.data(), size);
+  *pdwSize = size;
+  pending_ = false;
+  return IfTable::NO_ERROR;
+}
+
+bool LinkTable::Snapshot() {
+  ++read_;
+  if (ReadFromNetlink() || ReadFromProc()) {
+    Render();
+    return true;
+  }
+  return false;
+}
+
+bool LinkTable::ReadFromNetlink() {
+  using Result = NetlinkSocket::DumpResult;
+  if (!requests_ && !Connect()) return false;
+  bool ok = DrainAnnouncements();
+  if (ok && !statsRefused_) {
+    if (linksStale_) ok = DumpLinks();
+    Result counted = ok ? DumpCounters() : Result::Failed;
+    statsRefused_ = counted == Result::Refused;
+    ok = counted != Result::Failed;
+  }
+  if (ok && statsRefused_) ok = DumpLinks();  // the link dump carries the counters too
+  if (!ok) Disconnect();
+  return ok;
+}
+
+bool LinkTable::Connect() {
+  // Subscribe before the first dump, so that no change falls between the two.
+  announcements_ = NetlinkSocket::Open(sources_.socket, RTMGRP_LINK);
+  requests_ = announcements_ ? NetlinkSocket::Open(sources_.socket, 0) : nullptr;
+  if (!requests_) {
+    Disconnect();
+    return false;
+  }
+  linksStale_ = true;
+  rereadAll_ = true;  // changes while unwatched were not announced
+  return true;
+}
+
+void LinkTable::Disconnect() {
+  requests_.reset();
+  announcements_.reset();
+}
+
+bool LinkTable::DrainAnnouncements() {
+  auto result = announcements_->Drain([this](uint16_t type, uint16_t, auto payload) {
+    if (type != RTM_NEWLINK && type != RTM_DELLINK) return;
+    linksStale_ = true;
+    ifinfomsg info;
+    if (payload.size() >= sizeof info) {
+      std::memcpy(&info, payload.data(), sizeof info);
+      announced_.insert(info.ifi_index);
+    }
+  });
+  if (result == NetlinkSocket::DrainResult::Overrun) linksStale_ = rereadAll_ = true;
+  return result != NetlinkSocket::DrainResult::Failed;
+}
+
+bool LinkTable::DumpLinks() {
+  std::vector<LinkAttributes> current;
+  std::vector<std::pair<int32_t, LinkCounters>> counters;
+  bool interrupted = true;
+  for (int attempt = 0; interrupted && attempt < kDumpAttempts; ++attempt) {
+    current.clear();
+    counters.clear();
+    ifinfomsg request{};
+    request.ifi_family = AF_UNSPEC;
+    auto result = requests_->Dump(
+        RTM_GETLINK, BytesOf(request),
+        [&](uint16_t type, uint16_t, auto payload) {
+          if (type != RTM_NEWLINK) return;
+          auto link = LinkAttributes::FromNewLink(payload);
+          if (!link) return;
+          if (statsRefused_)
+            counters.emplace_back(link->index,
+                                  LinkCounters::FromNewLink(payload).value_or(LinkCounters{}));
+          current.push_back(std::move(*link));
+        },
+        interrupted);
+    if (result != NetlinkSocket::DumpResult::Done) return false;
+  }
+  Update(current);
+  for (const auto& [index, c] : counters) Count(index, c);
+  // A dump that stayed interrupted may have missed a link: dump again on the next read.
+  linksStale_ = interrupted;
+  return true;
+}
+
+NetlinkSocket::DumpResult LinkTable::DumpCounters() {
+  if_stats_msg request{};
+  request.family = AF_UNSPEC;
+  request.filter_mask = IFLA_STATS_FILTER_BIT(IFLA_STATS_LINK_64);
+  auto result = NetlinkSocket::DumpResult::Done;
+  bool interrupted = true;
+  for (int attempt = 0; interrupted && attempt < kDumpAttempts; ++attempt) {
+    result = requests_->Dump(
+        RTM_GETSTATS, BytesOf(request),
+        [&](uint16_t type, uint16_t, auto payload) {
+          int32_t index = 0;
+          if (type != RTM_NEWSTATS) return;
+          if (auto c = LinkCounters::FromNewStats(payload, index)) Count(index, *c);
+        },
+        interrupted);
+    if (result != NetlinkSocket::DumpResult::Done) break;
+  }
+  return result;
+}
+
+void LinkTable::Update(const std::vector<LinkAttributes>& current) {
+  std::map<int32_t, Link> next;
+  for (const LinkAttributes& attributes : current) {
+    auto old = links_.find(attributes.index);
+    Link link;
+    bool known = old != links_.end();
+    if (known) link = std::move(old->second);
+    bool changed = !known || link.attributes != attributes;
+    link.attributes = attributes;
+    if (changed || rereadAll_ || announced_.count(attributes.index)) Describe(link);
+    uint32_t status = attributes.OperStatus();
+    if (!known || status != link.operStatus) {
+      link.operStatus = status;
+      link.row.OperStatus(status, watched_ ? UptimeCs() : 0);
+    }
+    next.emplace(attributes.index, std::move(link));
+  }
+  links_ = std::move(next);
+  announced_.clear();
+  rereadAll_ = false;
+  watched_ = true;
+}
+
+void LinkTable::Describe(Link& link) {
+  const LinkAttributes& a = link.attributes;
+  const std::string& sys = sources_.sysfs.sysClassNet;
+  link.row.Attributes(a, a.IfType(IsWireless(sys, a.name)), LinkSpeed(sys, a.name),
+                      InterfaceDescription(a.name, sources_.sysfs));
+}
+
+void LinkTable::Count(int32_t index, const LinkCounters& counters) {
+  auto found = links_.find(index);
+  if (found == links_.end()) {
+    linksStale_ = true;  // a link that came after the latest dump of the links
+    return;
+  }
+  found->second.row.Counters(counters);
+  found->second.counted = read_;
+}
+
+bool LinkTable::ReadFromProc() {
+  auto rows = ReadProcNetDev(sources_.procNetDev);
+  if (!rows) return false;
+  std::vector<LinkAttributes> current;
+  std::vector<std::pair<int32_t, LinkCounters>> counters;
+  for (const auto& [name, c] : *rows) {
+    auto link = LinkAttributesFromSysfs(sources_.sysfs.sysClassNet, name);
+    if (!link) {
+      // Without sysfs, the name and its index still make a row.
+      unsigned index = if_nametoindex(name.c_str());
+      if (index == 0) continue;  // gone meanwhile
+      link = LinkAttributes{.index = static_cast<int32_t>(index), .name = name};
+    }
+    counters.emplace_back(link->index, c);
+    current.push_back(std::move(*link));
+  }
+  Update(current);
+  for (const auto& [index, c] : counters) Count(index, c);
+  linksStale_ = true;  // rtnetlink, when it works again, starts from a dump
+  return true;
+}
+
+void LinkTable::Render() {
+  size_t rows = 0;
+  for (const auto& [index, link] : links_) rows += link.counted == read_;
+  snapshot_.resize(IfTable::kHeaderSize + IfTable::kRowSize * rows);
+  const auto count = static_cast<uint32_t>(rows);
+  for (int i = 0; i < 4; ++i) snapshot_[i] = static_cast<uint8_t>(count >> (8 * i));
+  uint8_t* at = snapshot_.data() + IfTable::kHeaderSize;
+  for (const auto& [index, link] : links_) {
+    if (link.counted != read_) continue;  // gone between the two dumps
+    std::memcpy(at, link.row.Data(), IfTable::kRowSize);
+    at += IfTable::kRowSize;
+  }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "linux/InterfaceDescription.h"
+#include "linux/LinkAttributes.h"
+#include "linux/LinkCounters.h"
+#include "linux/LinkRow.h"
+#include "linux/NetlinkSocket.h"
+
+// Where the table is read from; tests replace any of them.
+struct LinkTableSources {
+  SocketFactory socket = KernelSocket;
+  std::string procNetDev = "/proc/net/dev";
+  DescriptionSources sysfs{};
+};
+
+// The live interface table in the MIB_IFTABLE layout.
+//
+// The attributes of each link (name, type, MTU, address, description, speed) are kept by index
+// and read again only when the kernel announces a change of links: a subscription to the
+// link group is drained, without waiting, on every read, and any announcement (or a lost one)
+// makes the read dump the links again. The counters come from one RTM_GETSTATS dump per read.
+// Where rtnetlink cannot be used, /proc/net/dev and sysfs give the table instead.
+//
+// dwLastChange is the up-time (steady clock, hundredths of a second) at which the link was
+// first seen in its current status; links that are there at the first read have been in it
+// since before the table was watched, and report 0 for it, as SNMP's ifLastChange does.
+class LinkTable {
+ public:
+  explicit LinkTable(LinkTableSources sources = {});
+
+  // GetIfTable: the size call takes a snapshot and the fill call that follows gets that same
+  // snapshot, so a table that changes between the two calls cannot fail a read. 50 when neither
+  // rtnetlink nor /proc/net/dev can be read; 87 without a size.
+  uint32_t GetIfTable(uint8_t* pIfTable, uint32_t* pdwSize, int32_t bOrder);
+
+ private:
+  struct Link {
+    LinkAttributes attributes;
+    uint32_t operStatus = 0;
+    LinkRow row;
+    uint64_t counted = 0;  // the read whose counters the row holds
+  };
+
+  bool Snapshot();
+  bool ReadFromNetlink();
+  bool ReadFromProc();
+  bool Connect();
+  void Disconnect();
+  bool DrainAnnouncements();
+  bool DumpLinks();
+  NetlinkSocket::DumpResult DumpCounters();
+  void Update(const std::vector<LinkAttributes>& current);
+  void Describe(Link& link);
+  void Count(int32_t index, const LinkCounters& counters);
+  void Render();
+
+  LinkTableSources sources_;
+  std::unique_ptr<NetlinkSocket> requests_;
+  std::unique_ptr<NetlinkSocket> announcements_;
+  std::map<int32_t, Link> links_;  // in index order, the table's row order
+  std::set<int32_t> announced_;    // links whose sysfs attributes are read again
+  bool linksStale_ = true;
+  bool rereadAll_ = true;
+  bool statsRefused_ = false;  // a kernel without RTM_GETSTATS: counters from the link dump
+  bool watched_ = false;       // a first set of links has been seen
+  uint64_t read_ = 0;
+  std::vector<uint8_t> snapshot_;
+  bool pending_ = false;
+};

@@ -1,0 +1,164 @@
+#include "linux/NetlinkSocket.h"
+
+#include <errno.h>
+#include <linux/netlink.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// The kernel fills at most 32 KiB per dump datagram; a little more leaves room for the largest
+// notification.
+constexpr size_t kBufferBytes = 64 * 1024;
+// Link notifications arrive in bursts (a thousand links added at once); dropped ones are
+// recovered by a full dump, but a larger queue makes that rare.
+constexpr int kNotificationQueueBytes = 4 * 1024 * 1024;
+
+void SetOption(int fd, int option, const void* value, socklen_t size) {
+  (void)setsockopt(fd, SOL_SOCKET, option, value, size);  // best effort: defaults work too
+}
+
+}  // namespace
+
+int KernelSocket(int domain, int type, int protocol) {
+  return socket(domain, type, protocol);
+}
+
+std::unique_ptr<NetlinkSocket> NetlinkSocket::Open(const SocketFactory& factory, uint32_t groups) {
+  int fd = factory(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<NetlinkSocket> socket(new NetlinkSocket(fd));
+  sockaddr_nl address{};
+  address.nl_family = AF_NETLINK;
+  address.nl_groups = groups;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return nullptr;
+  if (groups != 0) {
+    SetOption(fd, SO_RCVBUFFORCE, &kNotificationQueueBytes, sizeof kNotificationQueueBytes);
+    SetOption(fd, SO_RCVBUF, &kNotificationQueueBytes, sizeof kNotificationQueueBytes);
+  } else {
+    // The kernel answers at once; a socket that does not must not hang the caller.
+    timeval timeout{1, 0};
+    SetOption(fd, SO_RCVTIMEO, &timeout, sizeof timeout);
+  }
+  return socket;
+}
+
+NetlinkSocket::NetlinkSocket(int fd) : fd_(fd), buffer_(kBufferBytes / sizeof(uint64_t)) {}
+
+NetlinkSocket::~NetlinkSocket() {
+  close(fd_);
+}
+
+long NetlinkSocket::Receive(int flags, bool& truncated) {
+  iovec io{buffer_.data(), buffer_.size() * sizeof(uint64_t)};
+  sockaddr_nl from{};
+  msghdr msg{};
+  msg.msg_name = &from;
+  msg.msg_namelen = sizeof from;
+  msg.msg_iov = &io;
+  msg.msg_iovlen = 1;
+  long n;
+  do n = recvmsg(fd_, &msg, flags);
+  while (n < 0 && errno == EINTR);
+  truncated = n >= 0 && (msg.msg_flags & MSG_TRUNC) != 0;
+  // Only the kernel (port 0) speaks for the kernel.
+  if (n >= 0 && msg.msg_namelen >= sizeof from && from.nl_pid != 0) n = 0;
+  return n;
+}
+
+bool NetlinkSocket::ForEachMessage(
+    std::span<const uint8_t> bytes,
+    const std::function<bool(uint16_t, uint16_t, uint32_t, std::span<const uint8_t>)>& fn) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    nlmsghdr header;
+    if (bytes.size() - at < sizeof header) return false;
+    std::memcpy(&header, bytes.data() + at, sizeof header);
+    if (header.nlmsg_len < NLMSG_HDRLEN || header.nlmsg_len > bytes.size() - at) return false;
+    auto payload = bytes.subspan(at + NLMSG_HDRLEN, header.nlmsg_len - NLMSG_HDRLEN);
+    if (!fn(header.nlmsg_type, header.nlmsg_flags, header.nlmsg_seq, payload)) return true;
+    at += std::min<size_t>(NLMSG_ALIGN(header.nlmsg_len), bytes.size() - at);
+  }
+  return true;
+}
+
+NetlinkSocket::DumpResult NetlinkSocket::Dump(uint16_t type, std::span<const uint8_t> header,
+                                              const MessageFn& onMessage, bool& interrupted) {
+  interrupted = false;
+  std::vector<uint8_t> request(NLMSG_SPACE(header.size()), 0);
+  nlmsghdr head{};
+  head.nlmsg_len = static_cast<uint32_t>(NLMSG_LENGTH(header.size()));
+  head.nlmsg_type = type;
+  head.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  head.nlmsg_seq = ++seq_;
+  std::memcpy(request.data(), &head, sizeof head);
+  std::memcpy(request.data() + NLMSG_HDRLEN, header.data(), header.size());
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  if (sendto(fd_, request.data(), head.nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel),
+             sizeof kernel) != static_cast<long>(head.nlmsg_len))
+    return DumpResult::Failed;
+
+  std::optional<DumpResult> result;
+  while (!result) {
+    bool truncated = false;
+    long n = Receive(0, truncated);
+    if (n < 0 || truncated) return DumpResult::Failed;
+    if (n == 0) continue;  // not from the kernel
+    auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buffer_.data()),
+                                          static_cast<size_t>(n));
+    bool wellFormed =
+        ForEachMessage(bytes, [&](uint16_t msgType, uint16_t flags, uint32_t seq, auto payload) {
+          if (seq != head.nlmsg_seq) return true;  // the rest of an abandoned exchange
+          if (flags & NLM_F_DUMP_INTR) interrupted = true;
+          if (msgType == NLMSG_DONE) {
+            result = DumpResult::Done;
+          } else if (msgType == NLMSG_ERROR) {
+            result = DumpResult::Refused;
+          } else if (msgType == NLMSG_OVERRUN) {
+            result = DumpResult::Failed;
+          } else if (msgType >= NLMSG_MIN_TYPE) {
+            onMessage(msgType, flags, payload);
+            return true;
+          } else {
+            return true;  // NLMSG_NOOP
+          }
+          return false;
+        });
+    if (!wellFormed) return DumpResult::Failed;
+  }
+  return *result;
+}
+
+NetlinkSocket::DrainResult NetlinkSocket::Drain(const MessageFn& onMessage) {
+  DrainResult result = DrainResult::Ok;
+  for (;;) {
+    bool truncated = false;
+    long n = Receive(MSG_DONTWAIT, truncated);
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return result;
+      if (errno == ENOBUFS) {
+        result = DrainResult::Overrun;  // the kernel dropped notifications; go on with the rest
+        continue;
+      }
+      return DrainResult::Failed;
+    }
+    if (n == 0) continue;  // not from the kernel
+    if (truncated) {
+      result = DrainResult::Overrun;
+      continue;
+    }
+    auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buffer_.data()),
+                                          static_cast<size_t>(n));
+    bool wellFormed =
+        ForEachMessage(bytes, [&](uint16_t type, uint16_t flags, uint32_t, auto payload) {
+          if (type >= NLMSG_MIN_TYPE) onMessage(type, flags, payload);
+          return true;
+        });
+    if (!wellFormed) result = DrainResult::Overrun;  // what was in it is unknown: start over
+  }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+// Where the kernel's sockets are made: socket(2) by default; tests give one that refuses.
+using SocketFactory = std::function<int(int domain, int type, int protocol)>;
+int KernelSocket(int domain, int type, int protocol);
+
+// One rtnetlink socket: request-and-dump exchanges, or the notifications of the groups it is
+// subscribed to. Every message handed on has been checked to lie within the bytes received.
+class NetlinkSocket {
+ public:
+  // type, flags, payload (the bytes after the netlink header)
+  using MessageFn =
+      std::function<void(uint16_t type, uint16_t flags, std::span<const uint8_t> payload)>;
+
+  // Overrun: the kernel dropped notifications (or sent one that could not be read), so what
+  // was announced is incomplete.
+  enum class DrainResult { Ok, Overrun, Failed };
+
+  // An NETLINK_ROUTE socket bound to `groups` (RTMGRP_* bits); none when the kernel refuses.
+  static std::unique_ptr<NetlinkSocket> Open(const SocketFactory& factory, uint32_t groups);
+  ~NetlinkSocket();
+  NetlinkSocket(const NetlinkSocket&) = delete;
+  NetlinkSocket& operator=(const NetlinkSocket&) = delete;
+
+  // Done; Refused when the kernel answers the request with an error (a request type it does
+  // not know, for one); Failed when the exchange breaks down.
+  enum class DumpResult { Done, Refused, Failed };
+
+  // Sends a dump request of `type` whose family header is `header`, and hands every reply on
+  // until the end of the dump. `interrupted` tells that the kernel's table changed during the
+  // dump (NLM_F_DUMP_INTR), so that it may be incomplete.
+  DumpResult Dump(uint16_t type, std::span<const uint8_t> header, const MessageFn& onMessage,
+                  bool& interrupted);
+
+  // Hands on every notification already queued, without waiting for more.
+  DrainResult Drain(const MessageFn& onMessage);
+
+  // Walks the netlink messages in `bytes`; false at the first one whose length does not fit.
+  static bool ForEachMessage(std::span<const uint8_t> bytes,
+                             const std::function<bool(uint16_t type, uint16_t flags, uint32_t seq,
+                                                      std::span<const uint8_t> payload)>& fn);
+
+ private:
+  explicit NetlinkSocket(int fd);
+  // One datagram, or -1 with errno; `truncated` when it did not fit the buffer.
+  long Receive(int flags, bool& truncated);
+
+  int fd_;
+  uint32_t seq_ = 0;
+  std::vector<uint64_t> buffer_;  // 8-byte aligned, as the messages' fields want
+};

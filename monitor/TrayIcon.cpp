@@ -1,0 +1,167 @@
+#include "monitor/TrayIcon.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "runtime/NumberFormat.h"
+#include "runtime/RuntimeError.h"
+#include "runtime/SkipMode.h"
+#include "runtime/Text.h"
+
+namespace {
+
+constexpr size_t kTipSize = sizeof NOTIFYICONDATA{}.szTip;
+
+bool IsContinuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
+
+// UTF-8 to code points; a byte that starts no valid sequence becomes U+FFFD.
+std::u32string Decode(std::string_view text) {
+  std::u32string out;
+  for (size_t i = 0; i < text.size();) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = lead < 0x80           ? 1
+                    : (lead >> 5) == 0x6  ? 2
+                    : (lead >> 4) == 0xE  ? 3
+                    : (lead >> 3) == 0x1E ? 4
+                                          : 0;
+    char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+    bool valid = length > 0 && i + length <= text.size();
+    for (size_t k = 1; valid && k < length; ++k) {
+      auto next = static_cast<unsigned char>(text[i + k]);
+      valid = IsContinuation(next);
+      cp = cp << 6 | (next & 0x3F);
+    }
+    out += valid ? cp : U'\uFFFD';
+    i += valid ? length : 1;
+  }
+  return out;
+}
+
+std::string Encode(std::u32string_view text) {
+  std::string out;
+  for (char32_t cp : text) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | cp >> 6);
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | cp >> 12);
+      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18 & 0x07));
+      out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+// At most `limit` bytes of UTF-8 text, never half a character.
+std::string_view CutUtf8(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text;
+  size_t cut = limit;
+  while (cut > 0 && IsContinuation(static_cast<unsigned char>(text[cut]))) --cut;
+  return text.substr(0, cut);
+}
+
+// Each character becomes its bytes in the ANSI code page, which is UTF-8: one character can take
+// up to four bytes, so 64 characters need not fit 64 bytes. The shell reads the tip up to its
+// NUL, so the text before the NUL is cut on a character boundary to keep the NUL inside the field;
+// what follows the NUL fills the rest, and a byte left over is a space.
+void ToAnsiField(const std::u32string& tip, char (&field)[kTipSize]) {
+  std::u32string_view wide = tip;
+  size_t nul = wide.find(U'\0');
+  std::string bytes;
+  if (nul == std::u32string_view::npos) {
+    bytes = CutUtf8(Encode(wide), kTipSize);
+  } else {
+    bytes = CutUtf8(Encode(wide.substr(0, nul)), kTipSize - 1);
+    bytes += '\0';
+    bytes += CutUtf8(Encode(wide.substr(nul + 1)), kTipSize - bytes.size());
+  }
+  bytes.resize(kTipSize, ' ');
+  std::memcpy(field, bytes.data(), kTipSize);
+}
+
+const CIpHelper& Required(const CIpHelper* ipHelper) {
+  if (!ipHelper) Raise(ErrorNumber::ObjectVariableNotSet);
+  return *ipHelper;
+}
+
+}  // namespace
+
+TrayIcon::TrayIcon(Form& form, FormsRuntime& forms, ShellNotifyIconFn shellNotifyIcon)
+    : form_(form), forms_(forms), shellNotifyIcon_(std::move(shellNotifyIcon)) {}
+
+std::string TrayIcon::TotalText(int32_t total, const std::string& groupSeparator) {
+  return Trim(FormatGrouped(total, groupSeparator));
+}
+
+std::string TrayIcon::TooltipText(int32_t bytesReceived, int32_t bytesSent,
+                                  const std::string& groupSeparator) {
+  return "Bytes received: " + TotalText(bytesReceived, groupSeparator) + "\r\n" +
+         "Bytes sent: " + TotalText(bytesSent, groupSeparator) + std::string(1, '\0');
+}
+
+void TrayIcon::Register(const CIpHelper* ipHelper) {
+  using namespace NotifyIcon;
+  Skip([&] { mTrayData.cbSize = sizeof(NOTIFYICONDATA); });
+  Skip([&] { mTrayData.hWnd = form_.hWnd(); });
+  Skip([&] { mTrayData.uID = 1; });
+  Skip([&] { mTrayData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP; });
+  Skip([&] { mTrayData.uCallbackMessage = WM_MOUSEMOVE; });
+  Skip([&] { mTrayData.hIcon = Images().Picture(kBoth); });
+  Skip([&] {
+    const CIpHelper& ip = Required(ipHelper);
+    SetTip(TooltipText(ip.BytesReceived(), ip.BytesSent(), forms_.DigitGroupSeparator()));
+  });
+  Skip([&] { Send(NIM_ADD); });
+}
+
+void TrayIcon::RefreshTrayIcon(CIpHelper& IpHelper) {
+  IpHelper.Interfaces();
+  const int32_t received = IpHelper.BytesReceived();
+  const int32_t sent = IpHelper.BytesSent();
+  const std::string separator = forms_.DigitGroupSeparator();
+  form_.Controls("lblRecv").Caption(TotalText(received, separator));
+  form_.Controls("lblSent").Caption(TotalText(sent, separator));
+
+  const bool receivedGrew = received > mIconBytesReceived;
+  const bool sentGrew = sent > mIconBytesSent;
+  ImageList& images = Images();
+  if (mTrayData.hIcon == images.Picture(kIdle) && sent == mIconBytesSent &&
+      received == mIconBytesReceived)
+    return;
+
+  const int32_t image = receivedGrew ? (sentGrew ? kBoth : kReceived) : (sentGrew ? kSent : kIdle);
+  mTrayData.hIcon = images.Picture(image);
+  mIconBytesReceived = received;
+  mIconBytesSent = sent;
+  SetTip(TooltipText(received, sent, separator));
+  Send(NotifyIcon::NIM_MODIFY);
+}
+
+void TrayIcon::Remove() {
+  Send(NotifyIcon::NIM_DELETE);
+}
+
+// A fixed-length assignment: padded with spaces, or cut, to the field's 64 characters.
+void TrayIcon::SetTip(const std::string& text) {
+  std::u32string tip = Decode(text);
+  tip.resize(kTipSize, U' ');
+  mTip = std::move(tip);
+}
+
+void TrayIcon::Send(uint32_t message) {
+  ToAnsiField(mTip, mTrayData.szTip);
+  shellNotifyIcon_(message, &mTrayData);
+}
+
+ImageList& TrayIcon::Images() const {
+  return form_.Images("ImageList1");
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "iphelper/CIpHelper.h"
+#include "platform/Forms.h"
+#include "platform/NotifyIcon.h"
+
+// The notification-area icon of a form: its record, its registration, the periodic refresh of
+// picture, tooltip and total labels, and its removal.
+class TrayIcon {
+ public:
+  // Images of ImageList1 by meaning.
+  static constexpr int32_t kIdle = 1;
+  static constexpr int32_t kReceived = 2;
+  static constexpr int32_t kSent = 3;
+  static constexpr int32_t kBoth = 4;
+
+  TrayIcon(Form& form, FormsRuntime& forms, ShellNotifyIconFn shellNotifyIcon);
+
+  // Fills the record field by field and adds the icon. A field whose step fails stays zero and
+  // the rest goes on; ipHelper may be null, which fails the tooltip's step only.
+  void Register(const CIpHelper* ipHelper);
+  // Re-reads the table, writes the total labels and, unless the icon is idle and nothing
+  // changed, sends the new picture and tooltip.
+  void RefreshTrayIcon(CIpHelper& IpHelper);
+  // Removes the icon; removing it again does no harm.
+  void Remove();
+
+  const NOTIFYICONDATA& TrayData() const { return mTrayData; }
+  int32_t IconBytesReceived() const { return mIconBytesReceived; }
+  int32_t IconBytesSent() const { return mIconBytesSent; }
+
+  // A total as the labels and the tooltip show it: digit groups in the locale, empty for 0.
+  static std::string TotalText(int32_t total, const std::string& groupSeparator);
+  static std::string TooltipText(int32_t bytesReceived, int32_t bytesSent,
+                                 const std::string& groupSeparator);
+
+ private:
+  void SetTip(const std::string& text);
+  void Send(uint32_t message);
+  ImageList& Images() const;
+
+  Form& form_;
+  FormsRuntime& forms_;
+  ShellNotifyIconFn shellNotifyIcon_;
+
+  NOTIFYICONDATA mTrayData{};
+  // The tooltip as 64 characters, code points, converted into the record's ANSI field on
+  // every call; a fixed-length text starts as NULs.
+  std::u32string mTip = std::u32string(sizeof mTrayData.szTip, U'\0');
+  int32_t mIconBytesReceived = 0;
+  int32_t mIconBytesSent = 0;
+};

@@ -1,0 +1,182 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Forms.h"
+#include "support/RecordingSurface.h"
+
+// A recording forms run time for tests of a window's logic: no display and no event loop. Every
+// call that changes something is appended to `log` in call order ("Hide", "Move 1 2 3 4",
+// "Caption lblRecv=1,000", "Enabled Timer1=0", ...); the recorders of the other platform calls
+// may write to the same log, so that a test sees one sequence. A test raises events itself and
+// drives the timers by a virtual clock.
+class FakeForms;
+
+class FakeControl : public Control {
+ public:
+  FakeControl(FakeForms& forms, const ControlLayout& layout);
+  std::string Caption() const override;
+  void Caption(const std::string& text) override;
+  uint32_t ForeColor() const override;
+  void ForeColor(uint32_t color) override;
+  TwipsRect Rect() const override;
+
+  std::string name;
+  std::string caption;
+  uint32_t foreColor;
+  TwipsRect rect;
+
+ private:
+  FakeForms& forms_;
+};
+
+class FakeTimer : public Timer {
+ public:
+  FakeTimer(FakeForms& forms, const ControlLayout& layout);
+  bool Enabled() const override;
+  void Enabled(bool on) override;
+  int32_t Interval() const override;
+
+  std::string name;
+  bool enabled;
+  int32_t interval;
+  int64_t due;  // the clock's time of the next tick
+
+ private:
+  FakeForms& forms_;
+};
+
+class FakeImageList : public ImageList {
+ public:
+  FakeImageList(FakeForms& forms, const ControlLayout& layout);
+  int32_t Picture(int32_t index) const override;
+  int32_t Count() const override;
+  // The handle that Picture(index) returns.
+  static int32_t Handle(int32_t index) { return 1000 + index; }
+
+  std::vector<std::string> images;
+
+ private:
+  FakeForms& forms_;
+};
+
+class FakeForm : public Form {
+ public:
+  static constexpr int32_t kHwnd = 0x10042;
+  // The outer rectangle adds a 60-twip frame on each side and a 255-twip caption bar.
+  static constexpr int32_t kFrameWidth = 120;
+  static constexpr int32_t kFrameHeight = 375;
+
+  FakeForm(FakeForms& forms, const FormLayout& layout, FormEventSink& sink);
+
+  int32_t hWnd() const override;
+  bool Visible() const override;
+  void Show() override;
+  void Hide() override;
+  int32_t WindowState() const override;
+  void WindowState(int32_t state) override;
+  TwipsRect Rect() const override;
+  void Move(int32_t left, int32_t top, int32_t width, int32_t height) override;
+  int32_t ScaleMode() const override;
+  void SetFocus() override;
+  void Unload() override;
+  Control& Controls(const std::string& name) override;
+  std::shared_ptr<Surface> Picture(const std::string& name) override;
+  Timer& Timers(const std::string& name) override;
+  ImageList& Images(const std::string& name) override;
+
+  FakeControl& ControlNamed(const std::string& name) { return *controls.at(name); }
+  RecordingSurface& SurfaceNamed(const std::string& name) { return *pictures.at(name); }
+  FakeTimer& TimerNamed(const std::string& name) { return *timers.at(name); }
+
+  FormLayout layout;
+  FormEventSink& sink;
+  bool visible = false;
+  int32_t windowState = WindowStates::vbNormal;
+  int32_t scaleMode = ScaleModes::vbTwips;
+  TwipsRect rect;
+  bool unloading = false;
+  std::map<std::string, std::unique_ptr<FakeControl>> controls;  // labels and picture boxes
+  std::map<std::string, std::shared_ptr<RecordingSurface>> pictures;
+  std::vector<std::unique_ptr<FakeTimer>> timerList;  // in creation order
+  std::map<std::string, FakeTimer*> timers;
+  std::map<std::string, std::unique_ptr<FakeImageList>> imageLists;
+
+ private:
+  FakeForms& forms_;
+};
+
+class FakeScreen : public Screen {
+ public:
+  int32_t Width() const override { return widthPx * twipsPerPixel; }
+  int32_t Height() const override { return heightPx * twipsPerPixel; }
+  int32_t TwipsPerPixelX() const override { return twipsPerPixel; }
+  int32_t TwipsPerPixelY() const override { return twipsPerPixel; }
+
+  int32_t widthPx = 1024;
+  int32_t heightPx = 768;
+  int32_t twipsPerPixel = 15;
+};
+
+class FakeForms : public FormsRuntime {
+ public:
+  // The colour a label without its own shows: the system's button-text colour.
+  static constexpr uint32_t kButtonText = 0x80000012;
+
+  std::unique_ptr<Form> CreateForm(const FormLayout& layout, FormEventSink& sink) override;
+  // Raises Load and returns; the test goes on raising events.
+  int Run(Form& form) override;
+  void End() override;
+  bool PrevInstance() override;
+  void DoEvents() override;
+  void MsgBox(const std::string& prompt, const std::string& title) override;
+  std::string DigitGroupSeparator() const override;
+  const Screen& ScreenInfo() const override;
+
+  // Delivers an event to the form's sink as the run time does: nothing after End, and an
+  // exception that escapes the sink abandons the event (counted in `abandoned`).
+  bool Raise(const std::string& source, FormEvent event, const MouseArgs& args = {});
+  bool Click(const std::string& source) { return Raise(source, FormEvent::Click); }
+  // A mouse message of the notification icon, as the window sees it.
+  bool IconMessage(uint32_t message);
+  // The window manager's close: the same as Form::Unload.
+  void CloseRequest();
+  // One tick of the named timer, if it is enabled.
+  bool Tick(const std::string& timer);
+  // Moves the clock on, ticking every enabled timer when it is due; timers due at the same
+  // moment tick in creation order.
+  void Advance(int64_t milliseconds);
+
+  FakeForm& form() { return *form_; }
+
+  // Raises an invalid-argument error from the named operation: "Hide", "Show", "Move", "Rect",
+  // "SetFocus", "WindowState", "Visible", "hWnd", "PrevInstance", "DoEvents", "ScreenInfo",
+  // "DigitGroupSeparator", "Controls:NAME", "Picture:NAME", "Timers:NAME", "Images:NAME",
+  // "ImagePicture".
+  void FailIf(const std::string& operation) const;
+
+  std::vector<std::string> log;
+  std::set<std::string> failing;
+  bool prevInstance = false;
+  std::string groupSeparator = ",";
+  FakeScreen screen;
+  std::function<void()> onDoEvents;
+  std::function<void()> onMsgBox;
+  bool ended = false;
+  int abandoned = 0;
+  std::string lastAbandoned;  // what the last abandoned event raised
+  int64_t now = 0;
+
+  // The log entries from position `from` on, without the captions and colours that ticks and
+  // mouse moves write in passing.
+  std::vector<std::string> Actions(size_t from = 0) const;
+
+ private:
+  FakeForm* form_ = nullptr;
+};
