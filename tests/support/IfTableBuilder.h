@@ -51,8 +51,8 @@ class IfTableBuilder {
       Put32(buf, at + kSpeed, r.speed);
       Put32(buf, at + kPhysAddrLen,
             static_cast<uint32_t>(r.physAddrLen < 0 ? r.physAddr.size() : r.physAddrLen));
-      std::memcpy(&buf[at + kPhysAddr], r.physAddr.data(),
-                  std::min<size_t>(r.physAddr.size(), kPhysAddrSize));
+      std::copy_n(r.physAddr.begin(), std::min<size_t>(r.physAddr.size(), kPhysAddrSize),
+                  buf.begin() + at + kPhysAddr);
       Put32(buf, at + kAdminStatus, r.adminStatus);
       Put32(buf, at + kOperStatus, r.operStatus);
       Put32(buf, at + kLastChange, r.lastChange);

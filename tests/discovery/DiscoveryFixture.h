@@ -1,0 +1,252 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "discovery/modEnum.h"
+#include "linux/LinuxOsServices.h"
+#include "linux/SqliteRegistry.h"
+#include "runtime/Text.h"
+#include "support/IfTableBuilder.h"
+
+namespace discovery_test {
+
+namespace fs = std::filesystem;
+
+inline const std::string kCards = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards";
+inline const std::string kClass =
+    "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
+
+class FakeLabel : public Control {
+ public:
+  std::string Caption() const override { return caption; }
+  void Caption(const std::string& text) override { caption = text; }
+  uint32_t ForeColor() const override { return 0; }
+  void ForeColor(uint32_t) override {}
+  TwipsRect Rect() const override { return {}; }
+
+  std::string caption;
+};
+
+// The in-memory store, with a log of every write and of every open of a key, and opens of the
+// keys in `denied` refused as for a user without the rights.
+class RecordingRegistry : public SqliteRegistry {
+ public:
+  explicit RecordingRegistry(std::vector<std::string>& events)
+      : SqliteRegistry(":memory:"), events_(events) {}
+
+  int32_t RegOpenKeyExA(int32_t hKey, const char* lpSubKey, uint32_t ulOptions, uint32_t samDesired,
+                        int32_t* phkResult) override {
+    events_.push_back(std::string("open ") + lpSubKey);
+    for (const std::string& key : denied)
+      if (EqualsIgnoreCase(key, lpSubKey)) return Registry::ERROR_ACCESS_DENIED;
+    return SqliteRegistry::RegOpenKeyExA(hKey, lpSubKey, ulOptions, samDesired, phkResult);
+  }
+  int32_t RegSetValueExA(int32_t hKey, const char* lpValueName, uint32_t Reserved, uint32_t dwType,
+                         const uint8_t* lpData, uint32_t cbData) override {
+    events_.push_back(std::string("set ") + lpValueName);
+    return SqliteRegistry::RegSetValueExA(hKey, lpValueName, Reserved, dwType, lpData, cbData);
+  }
+
+  std::vector<std::string> denied;
+
+ private:
+  std::vector<std::string>& events_;
+};
+
+// The real file services under a scripted environment; process starts are only recorded.
+class FakeOs : public OsServices {
+ public:
+  explicit FakeOs(std::vector<std::string>& events) : events_(events) {}
+
+  std::string Environ(const std::string& name) const override {
+    events_.push_back("env " + name);
+    auto found = env.find(name);
+    return found == env.end() ? "" : found->second;
+  }
+  int32_t GetAttr(const std::string& path) const override {
+    attrPaths.push_back(path);
+    return real.GetAttr(path);
+  }
+  std::vector<uint8_t> LoadResData(const std::string& name,
+                                   const std::string& type) const override {
+    return real.LoadResData(name, type);
+  }
+  int32_t OpenBinaryForWrite(const std::string& path) override {
+    events_.push_back("write " + path);
+    return real.OpenBinaryForWrite(path);
+  }
+  void Put(int32_t fileNumber, const std::vector<uint8_t>& data) override {
+    real.Put(fileNumber, data);
+  }
+  void Close(int32_t fileNumber) override { real.Close(fileNumber); }
+  int32_t Shell(const std::string& commandLine, int32_t windowStyle) override {
+    events_.push_back("shell " + commandLine);
+    shells.push_back(commandLine);
+    EXPECT_EQ(windowStyle, ShellWindowStyles::vbHide);
+    return 4242;
+  }
+
+  std::map<std::string, std::string> env;
+  mutable std::vector<std::string> attrPaths;
+  std::vector<std::string> shells;
+  LinuxOsServices real;
+
+ private:
+  std::vector<std::string>& events_;
+};
+
+// A table that may change from one read to the next: read n serves tables[n - 1], and the
+// last table once the list runs out.
+struct SequencedIfTable {
+  std::vector<std::vector<uint8_t>> tables;
+  int reads = 0;
+
+  uint32_t operator()(uint8_t* pIfTable, uint32_t* pdwSize, int32_t) {
+    if (!pIfTable) ++reads;
+    const std::vector<uint8_t>& table = tables[std::min<size_t>(reads, tables.size()) - 1];
+    if (!pIfTable || *pdwSize < table.size()) {
+      *pdwSize = static_cast<uint32_t>(table.size());
+      return IfTable::ERROR_INSUFFICIENT_BUFFER;
+    }
+    std::memcpy(pIfTable, table.data(), table.size());
+    return IfTable::NO_ERROR;
+  }
+};
+
+inline IfRow Interface(std::string descr, uint32_t operStatus, uint32_t speed) {
+  IfRow row;
+  row.descr = std::move(descr);
+  row.operStatus = operStatus;
+  row.speed = speed;
+  return row;
+}
+
+inline std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline std::string WindowsStyle(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+class DiscoveryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/ww-discovery-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir = name;
+    fs::create_directories(dir / "system32");
+    os.env["windir"] = WindowsStyle(dir.string());
+    os.env["COMSPEC"] = "C:\\WINDOWS\\system32\\cmd.exe";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void Table(const std::vector<IfRow>& rows) { table.tables = {IfTableBuilder::Build(rows)}; }
+
+  // Runs discovery with the module's one object, as the program does at every start.
+  std::string Discover() {
+    if (!module) module = std::make_unique<modEnum>(store, os, nullptr);
+    CIpHelper IpHelper([this](uint8_t* p, uint32_t* s, int32_t o) { return table(p, s, o); },
+                       [](const std::string&, const std::string&) {});
+    events.clear();
+    lblType.caption.clear();
+    module->EnumNetworkConnections(IpHelper, lblType);
+    return lblType.caption;
+  }
+
+  int32_t Key(const std::string& path) {
+    int32_t h = 0;
+    uint32_t disposition = 0;
+    EXPECT_EQ(store->RegCreateKeyExA(Registry::HKEY_LOCAL_MACHINE, path.c_str(), 0, "", 0,
+                                     Registry::KEY_ALL_ACCESS, nullptr, &h, &disposition),
+              0)
+        << path;
+    return h;
+  }
+  void SetString(const std::string& path, const std::string& name, const std::string& value) {
+    int32_t h = Key(path);
+    store->RegSetValueExA(h, name.c_str(), 0, Registry::REG_SZ,
+                          reinterpret_cast<const uint8_t*>(value.c_str()),
+                          static_cast<uint32_t>(value.size() + 1));
+    store->RegCloseKey(h);
+  }
+  void SetDword(const std::string& path, const std::string& name, uint32_t value) {
+    int32_t h = Key(path);
+    store->RegSetValueExA(h, name.c_str(), 0, Registry::REG_DWORD,
+                          reinterpret_cast<const uint8_t*>(&value), 4);
+    store->RegCloseKey(h);
+  }
+  // The value's type and bytes, or nothing when it is missing.
+  std::optional<std::pair<uint32_t, std::vector<uint8_t>>> Value(const std::string& path,
+                                                                 const std::string& name) {
+    int32_t h = Key(path);
+    uint32_t type = 0;
+    std::vector<uint8_t> data(64);
+    uint32_t size = 64;
+    int32_t rc = store->RegQueryValueExA(h, name.c_str(), nullptr, &type, data.data(), &size);
+    store->RegCloseKey(h);
+    if (rc != 0) return std::nullopt;
+    data.resize(size);
+    return std::pair{type, data};
+  }
+
+  void AddCard(const std::string& number, const std::string& service,
+               const std::string& description) {
+    SetString(kCards + "\\" + number, "ServiceName", service);
+    SetString(kCards + "\\" + number, "Description", description);
+  }
+  std::string Connection(const std::string& service) {
+    return kClass + "\\" + service + "\\Connection";
+  }
+  void AddConnection(const std::string& service, const std::string& name, const std::string& pnp,
+                     std::optional<uint32_t> showIcon = std::nullopt) {
+    SetString(Connection(service), "Name", name);
+    SetString(Connection(service), "PnpInstanceID", pnp);
+    if (showIcon) SetDword(Connection(service), "ShowIcon", *showIcon);
+  }
+  // A card and its connection in one.
+  void AddNetwork(const std::string& number, const std::string& description,
+                  const std::string& name, std::optional<uint32_t> showIcon = std::nullopt) {
+    std::string service = "svc" + number;
+    AddCard(number, service, description);
+    AddConnection(service, name, "NET\\" + service, showIcon);
+  }
+  std::optional<uint32_t> ShowIcon(const std::string& service) {
+    auto v = Value(Connection(service), "ShowIcon");
+    if (!v || v->first != Registry::REG_DWORD || v->second.size() != 4) return std::nullopt;
+    uint32_t n;
+    std::memcpy(&n, v->second.data(), 4);
+    return n;
+  }
+  fs::path Tool() const { return dir / "system32" / "devcon.exe"; }
+  int Count(const std::string& prefix) const {
+    return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const std::string& e) {
+      return e.rfind(prefix, 0) == 0;
+    }));
+  }
+
+  fs::path dir;
+  std::vector<std::string> events;
+  std::shared_ptr<RecordingRegistry> store = std::make_shared<RecordingRegistry>(events);
+  FakeOs os{events};
+  SequencedIfTable table{{IfTableBuilder::Build({})}};
+  FakeLabel lblType;
+  std::unique_ptr<modEnum> module;
+};
+
+}  // namespace discovery_test

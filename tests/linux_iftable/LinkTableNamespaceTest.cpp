@@ -1,0 +1,168 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+
+#include "iphelper/CIpHelper.h"
+#include "linux/LinkTable.h"
+#include "tests/linux_iftable/PrivateNetns.h"
+
+namespace {
+
+constexpr double kSecond = 1.0 / 86400.0;
+
+double NowAsOleDate() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count() / 86400.0 + 25569.0;
+}
+
+double BootAsOleDate() {
+  using namespace std::chrono;
+  return NowAsOleDate() -
+         duration<double>(steady_clock::now().time_since_epoch()).count() * kSecond;
+}
+
+std::string Sysfs(const std::string& name, const char* attribute) {
+  std::ifstream in("/sys/class/net/" + name + "/" + attribute);
+  std::string value;
+  std::getline(in, value);
+  return value;
+}
+
+// The sysfs form of an address (aa:bb:...) in the table's form (AA-BB-...).
+std::string TableAddress(std::string text) {
+  for (char& c : text) c = c == ':' ? '-' : static_cast<char>(toupper(c));
+  return text;
+}
+
+// A LinkTable of this namespace read through CIpHelper, its rows by name.
+struct Reader {
+  LinkTable table;
+  int boxes = 0;
+  CIpHelper helper{[this](uint8_t* p, uint32_t* s, int32_t o) { return table.GetIfTable(p, s, o); },
+                   [this](const std::string&, const std::string&) { ++boxes; }};
+
+  std::map<std::string, std::shared_ptr<CInterface>> Read() {
+    std::map<std::string, std::shared_ptr<CInterface>> rows;
+    int32_t lastIndex = 0;
+    for (const auto& r : *helper.Interfaces()) {
+      EXPECT_GT(r->InterfaceIndex(), lastIndex) << "index order at " << r->InterfaceName();
+      lastIndex = r->InterfaceIndex();
+      rows[r->InterfaceName()] = r;
+    }
+    EXPECT_EQ(boxes, 0);
+    return rows;
+  }
+};
+
+std::vector<std::string> Names(const std::map<std::string, std::shared_ptr<CInterface>>& rows) {
+  std::vector<std::string> names;
+  for (const auto& [name, r] : rows) names.push_back(name);
+  return names;
+}
+
+using Names_ = std::vector<std::string>;
+
+TEST(LinkTableInNamespace, AddedRenamedChangedAndRemovedLinksShowOnTheNextRead) {
+  InPrivateNetns([] {
+    Reader reader;
+    auto rows = reader.Read();
+    ASSERT_EQ(Names(rows), Names_{"lo"});
+    EXPECT_EQ(rows["lo"]->AdminStatus(), 2);
+    EXPECT_EQ(rows["lo"]->OperationalStatus(), 2);
+    EXPECT_NEAR(rows["lo"]->LastChange(), BootAsOleDate(), 2 * kSecond)
+        << "links there at the first read have been in their state since before it";
+
+    ASSERT_EQ(Ip("link add wwa type veth peer name wwb"), 0);
+    rows = reader.Read();
+    ASSERT_EQ(Names(rows), (Names_{"lo", "wwa", "wwb"}));
+    for (const char* name : {"wwa", "wwb"}) {
+      const auto& r = rows[name];
+      EXPECT_EQ(std::to_string(r->InterfaceIndex()), Sysfs(name, "ifindex")) << name;
+      EXPECT_EQ(r->InterfaceType(), 6) << name;
+      EXPECT_EQ(r->MaximumTransmissionUnit(), 1500) << name;
+      EXPECT_EQ(r->AdapterAddress(), TableAddress(Sysfs(name, "address"))) << name;
+      EXPECT_EQ(r->AdminStatus(), 2) << name;
+      EXPECT_EQ(r->OperationalStatus(), 2) << name;
+      EXPECT_EQ(r->Speed(), 0) << name << " is down";
+      EXPECT_EQ(r->InterfaceDescription(), name);
+      EXPECT_NEAR(r->LastChange(), NowAsOleDate(), 5 * kSecond) << name << " appeared just now";
+    }
+    int32_t wwbIndex = rows["wwb"]->InterfaceIndex();
+
+    ASSERT_EQ(Ip("link set wwb name wwc"), 0);
+    rows = reader.Read();
+    ASSERT_EQ(Names(rows), (Names_{"lo", "wwa", "wwc"}));
+    EXPECT_EQ(rows["wwc"]->InterfaceIndex(), wwbIndex);
+
+    double downSince = rows["wwa"]->LastChange();
+    ASSERT_EQ(Ip("link set wwa mtu 9000 up"), 0);
+    ASSERT_EQ(Ip("link set wwc up"), 0);
+    ASSERT_EQ(Ip("link set lo up"), 0);
+    rows = reader.Read();
+    EXPECT_EQ(rows["wwa"]->MaximumTransmissionUnit(), 9000);
+    EXPECT_EQ(rows["wwa"]->AdminStatus(), 1);
+    EXPECT_EQ(rows["wwa"]->OperationalStatus(), 5);
+    EXPECT_GE(rows["wwa"]->LastChange(), downSince);
+    // veth says 10000 Mbit/s: 10^10 bits per second in the table's 32 bits.
+    EXPECT_EQ(rows["wwa"]->Speed(), static_cast<int32_t>(10000000000ull % (1ull << 32)));
+    EXPECT_EQ(rows["lo"]->AdminStatus(), 1);
+    EXPECT_EQ(rows["lo"]->OperationalStatus(), 5) << "loopback is up and running";
+
+    ASSERT_EQ(Ip("link set wwc down"), 0);
+    rows = reader.Read();
+    EXPECT_EQ(rows["wwa"]->OperationalStatus(), 2) << "its peer went down";
+
+    ASSERT_EQ(Ip("link del wwa"), 0);
+    rows = reader.Read();
+    EXPECT_EQ(Names(rows), Names_{"lo"});
+  });
+}
+
+TEST(LinkTableInNamespace, FillCallGetsTheSnapshotOfTheSizeCall) {
+  InPrivateNetns([] {
+    Reader reader;
+    ASSERT_EQ(Ip("link add wwa type veth peer name wwb"), 0);
+    uint32_t size = 0;
+    ASSERT_EQ(reader.table.GetIfTable(nullptr, &size, 0), 122u);
+    ASSERT_EQ(size, 4u + 3 * 860u);
+    ASSERT_EQ(Ip("link del wwa"), 0);
+    std::vector<uint8_t> buffer(size);
+    EXPECT_EQ(reader.table.GetIfTable(buffer.data(), &size, 0), 0u)
+        << "links that vanished between the two calls cannot fail the read";
+    EXPECT_EQ(buffer[0], 3);
+    EXPECT_EQ(Names(reader.Read()), Names_{"lo"});
+  });
+}
+
+TEST(LinkTableInNamespace, CountersFollowTraffic) {
+  InPrivateNetns([] {
+    ASSERT_EQ(Ip("link add wwa type veth peer name wwb"), 0);
+    ASSERT_EQ(Ip("link set wwa up"), 0);
+    ASSERT_EQ(Ip("link set wwb up"), 0);
+    Reader reader;
+    auto before = reader.Read();
+    // Router solicitations and the like may add a little; a ping of a known size adds more.
+    ASSERT_EQ(Ip("addr add 10.77.0.1/24 dev wwa"), 0);
+    ASSERT_EQ(Ip("neigh add 10.77.0.2 lladdr 02:00:00:00:00:02 dev wwa"), 0);
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(9);
+    inet_pton(AF_INET, "10.77.0.2", &to.sin_addr);
+    std::vector<char> payload(1000, 'x');
+    for (int i = 0; i < 10; ++i)
+      sendto(s, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    close(s);
+    auto after = reader.Read();
+    EXPECT_GE(after["wwa"]->OctetsSent() - before["wwa"]->OctetsSent(), 10 * 1000);
+    EXPECT_GE(after["wwb"]->OctetsReceived() - before["wwb"]->OctetsReceived(), 10 * 1000);
+    EXPECT_GE(after["wwa"]->UnicastPacketsSent() - before["wwa"]->UnicastPacketsSent(), 10);
+  });
+}
+
+}  // namespace
