@@ -19,7 +19,7 @@ constexpr int64_t kLastDataPosition = 252;
 using Buffer = std::array<char, kBufferSize>;
 
 // Lengths come back in an unsigned 32-bit variable that the class holds as a signed Long.
-int64_t AsLong(uint32_t length) {
+int32_t AsLong(uint32_t length) {
   return static_cast<int32_t>(length);
 }
 
