@@ -32,13 +32,18 @@ int32_t Twips(int64_t value) {
   return Narrow<int32_t>(value);
 }
 
+std::unique_ptr<Form> Created(std::unique_ptr<Form> form) {
+  if (!form) Raise(ErrorNumber::ObjectVariableNotSet);
+  return form;
+}
+
 }  // namespace
 
 Main::Main(MainPlatform platform)
     : forms_(platform.forms),
       getIfTable_(std::move(platform.getIfTable)),
       mod_(std::move(platform.registry), platform.os, std::move(platform.setWindowPos)),
-      form_(forms_.CreateForm(MainLayout(), *this)),
+      form_(Created(forms_.CreateForm(MainLayout(), *this))),
       tray_(*form_, forms_, std::move(platform.shellNotifyIcon)) {}
 
 Main::~Main() = default;
