@@ -134,6 +134,11 @@ TEST_F(StoreFileTest, PersistsAcrossReopenInAPrivateFile) {
 }
 
 TEST_F(StoreFileTest, AValueReportedWrittenSurvivesSigkillOfTheWriter) {
+  {
+    SqliteRegistry store(path);
+    int32_t key = 0;
+    ASSERT_EQ(CreateKey(store, "SOFTWARE\\Killed", KEY_ALL_ACCESS, &key), 0);
+  }
   std::mt19937 random(12345);
   for (int round = 0; round < 25; ++round) {
     int fds[2];
