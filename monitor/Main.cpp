@@ -38,7 +38,7 @@ Main::Main(MainPlatform platform)
     : forms_(platform.forms),
       getIfTable_(std::move(platform.getIfTable)),
       mod_(std::move(platform.registry), platform.os, std::move(platform.setWindowPos)),
-      form_(forms_.CreateForm(MainLayout(), *this)),
+      form_(Created(forms_.CreateForm(MainLayout(), *this))),
       tray_(*form_, forms_, std::move(platform.shellNotifyIcon)) {}
 
 Main::~Main() = default;

@@ -49,8 +49,6 @@ class Main : public FormEventSink {
   std::shared_ptr<Collection<int32_t>> History() { return sampler_.History(); }
   // Created on first use.
   clsLineGraph& Graph();
-  const TrafficSampler& Sampler() const { return sampler_; }
-  const TrayIcon& Tray() const { return tray_; }
 
  private:
   void Form_Load();

@@ -150,9 +150,13 @@ void TrayIcon::Remove() {
   Send(NotifyIcon::NIM_DELETE);
 }
 
-// A fixed-length assignment: padded with spaces, or cut, to the field's 64 characters.
+// A fixed-length assignment: padded with spaces, or cut, to the field's 64 characters. A
+// separator of several characters could make the text longer than the field; the NUL then takes
+// the field's last character, so that it is never cut off.
 void TrayIcon::SetTip(const std::string& text) {
   std::u32string tip = Decode(text);
+  size_t nul = tip.find(U'\0');
+  if (nul != std::u32string::npos && nul >= kTipSize) tip.erase(kTipSize - 1, nul - (kTipSize - 1));
   tip.resize(kTipSize, U' ');
   mTip = std::move(tip);
 }

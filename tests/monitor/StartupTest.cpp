@@ -55,7 +55,9 @@ TEST_F(Startup, PlacesTheWindowTwiceAtTheBottomRightAndLeavesItHidden) {
                                                        "Move 12820 8435 2520 2635", "NIM_ADD"}));
 }
 
+// Discovery has read the table by then, so the tip shows the totals of that read.
 TEST_F(Startup, RegistersTheIconWithImageFourAndTheTotalsInItsTip) {
+  traffic.Set(1234567, 89);
   Start();
   ASSERT_EQ(shell.calls.size(), 1u);
   const NOTIFYICONDATA& d = shell.calls[0].data;
@@ -66,7 +68,7 @@ TEST_F(Startup, RegistersTheIconWithImageFourAndTheTotalsInItsTip) {
   EXPECT_EQ(d.uFlags, 7u);
   EXPECT_EQ(d.uCallbackMessage, 512u);
   EXPECT_EQ(d.hIcon, FakeImageList::Handle(4));
-  std::string expected = std::string("Bytes received: \r\nBytes sent: ") + '\0';
+  std::string expected = std::string("Bytes received: 1,234,567\r\nBytes sent: 89") + '\0';
   expected.resize(64, ' ');
   EXPECT_EQ(std::string(d.szTip, 64), expected);
   EXPECT_TRUE(shell.IconShown());
@@ -134,6 +136,22 @@ TEST_F(Startup, AFailingStepDoesNotStopTheLaterOnes) {
     EXPECT_EQ(f.form().SurfaceNamed("Picture2").clsCount, 1) << c.name;
     EXPECT_EQ(f.forms.abandoned, 0) << c.name;
   }
+}
+
+// The message box of an unreadable table runs pending events, timer ticks among them, before
+// the icon and the history exist.
+TEST_F(Startup, TicksDuringTheStartUpMessageBoxDoNoHarm) {
+  traffic.notSupported = true;
+  forms.onMsgBox = [&] {
+    forms.Tick("Timer1");
+    forms.Tick("tmrGraph");
+  };
+  Start();
+  EXPECT_TRUE(Contains(forms.log, "MsgBox IP Helper is not supported by this system. | Wirewatch"));
+  EXPECT_EQ(forms.abandoned, 0) << forms.lastAbandoned;
+  EXPECT_EQ(Samples(), std::vector<int32_t>(100, 0));
+  ASSERT_FALSE(shell.CallsOf(NotifyIcon::NIM_ADD).empty());
+  EXPECT_EQ(shell.CallsOf(NotifyIcon::NIM_ADD).back().data.hIcon, FakeImageList::Handle(4));
 }
 
 TEST_F(Startup, AFailingFieldOfTheIconRecordStaysZero) {

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "linux/InterfaceDescription.h"
+#include "linux/NetworkCardMirror.h"
+#include "linux/SqliteRegistry.h"
+#include "registry/hsReg.h"
+
+using namespace Registry;
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+// A system of its own: sysfs interfaces, udev's database, NetworkManager's state and profiles.
+class MirrorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/wirewatch-mirror-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    sources.system.sysClassNet = root / "net";
+    sources.system.udevData = root / "udev";
+    sources.networkManagerDevices = root / "nm/devices";
+    sources.networkManagerConnections = {root / "nm/run", root / "nm/etc"};
+
+    Interface("lo", 1, false);
+    Interface("eth0", 2, true, "e1000e");
+    Interface("wlan0", 3, true, "iwlwifi");
+    Interface("br0", 4, false);
+    WriteFile(root / "udev/n2", "I:123\nE:ID_MODEL_FROM_DATABASE=82574L Gigabit Network\n");
+    WriteFile(root / "nm/devices/2", "[device]\nmanaged=true\nconnection-uuid=aaaa-1111\n");
+    WriteFile(root / "nm/devices/3", "[device]\nmanaged=true\n");
+    WriteFile(root / "nm/etc/Other.nmconnection", "[connection]\nid=Other\nuuid=bbbb-2222\n");
+    WriteFile(root / "nm/etc/Office.nmconnection",
+              "# profile\n[connection]\nid = Office\\sLAN\\\\1\nuuid=aaaa-1111\ntype=ethernet\n"
+              "[ipv4]\nid=not this one\n");
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  void Interface(const std::string& name, int index, bool device, const std::string& driver = "") {
+    fs::path dir = root / "net" / name;
+    WriteFile(dir / "ifindex", std::to_string(index) + "\n");
+    if (!device) return;
+    fs::create_directories(dir / "device");
+    if (!driver.empty())
+      fs::create_directory_symlink("../../../drivers/" + driver, dir / "device/driver");
+  }
+
+  std::string Value(const std::string& key, const std::string& name) {
+    int32_t handle = reg.OpenKey(HKEY_LOCAL_MACHINE, key);
+    std::string text = handle != 0 ? reg.QueryValue(handle, name) : "<no key>";
+    reg.CloseKey(handle);
+    return text;
+  }
+  std::string Card(const std::string& card, const std::string& name) {
+    return Value(std::string(NetworkCardMirror::kCardList) + "\\" + card, name);
+  }
+  std::string Connection(const std::string& ifname, const std::string& name) {
+    return Value(std::string(NetworkCardMirror::kNetworkClass) + "\\" + ifname + "\\Connection",
+                 name);
+  }
+  std::vector<std::string> Cards() {
+    int32_t handle = reg.OpenKey(HKEY_LOCAL_MACHINE, NetworkCardMirror::kCardList);
+    std::vector<std::string> names = reg.EnumKey(handle);
+    reg.CloseKey(handle);
+    return names;
+  }
+
+  fs::path root;
+  NetworkCardMirror::Sources sources;
+  std::shared_ptr<SqliteRegistry> store = std::make_shared<SqliteRegistry>(":memory:");
+  hsReg reg{store};
+};
+
+TEST_F(MirrorTest, OneCardPerDeviceWithItsConnection) {
+  ASSERT_EQ(NetworkCardMirror(sources).Update(*store), 0);
+
+  EXPECT_EQ(Cards(), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(Card("1", "ServiceName"), "eth0");
+  EXPECT_EQ(Card("1", "Description"), "82574L Gigabit Network");
+  EXPECT_EQ(Card("2", "ServiceName"), "wlan0");
+  EXPECT_EQ(Card("2", "Description"), "iwlwifi");
+  // Byte for byte the interface table's own description.
+  EXPECT_EQ(Card("1", "Description"), InterfaceDescription("eth0", sources.system));
+  EXPECT_EQ(Card("2", "Description"), InterfaceDescription("wlan0", sources.system));
+
+  EXPECT_EQ(Connection("eth0", "Name"), "Office LAN\\1");
+  EXPECT_EQ(Connection("eth0", "PnpInstanceID"), "NET\\eth0");
+  EXPECT_EQ(Connection("wlan0", "Name"), "wlan0") << "no active connection";
+  EXPECT_EQ(Connection("wlan0", "PnpInstanceID"), "NET\\wlan0");
+  EXPECT_EQ(Connection("lo", "Name"), "<no key>") << "no device behind it";
+}
+
+TEST_F(MirrorTest, LaterRunsKeepNumbersAndProgramValuesAndDropStaleCards) {
+  NetworkCardMirror mirror(sources);
+  ASSERT_EQ(mirror.Update(*store), 0);
+  int32_t connection = reg.OpenKey(
+      HKEY_LOCAL_MACHINE, std::string(NetworkCardMirror::kNetworkClass) + "\\eth0\\Connection");
+  ASSERT_EQ(reg.SetValueLong(connection, 0, "ShowIcon"), 0);
+  reg.CloseKey(connection);
+  // A card of an interface long gone, with a subkey of its own, and a second card for eth0.
+  int32_t cards = reg.OpenKey(HKEY_LOCAL_MACHINE, NetworkCardMirror::kCardList);
+  int32_t stale = reg.CreateKey(cards, "7");
+  reg.SetValue(stale, "gone0", "ServiceName");
+  reg.CloseKey(reg.CreateKey(stale, "Extra"));
+  reg.CloseKey(stale);
+  int32_t duplicate = reg.CreateKey(cards, "9");
+  reg.SetValue(duplicate, "eth0", "ServiceName");
+  reg.CloseKey(duplicate);
+  reg.CloseKey(cards);
+
+  fs::remove_all(root / "net/wlan0");
+  Interface("usb0", 5, true, "cdc_ether");
+  Interface("eth1", 6, true, "r8169");
+  WriteFile(root / "udev/n2", "E:ID_MODEL_FROM_DATABASE=Renamed Model\n");
+  ASSERT_EQ(mirror.Update(*store), 0);
+
+  EXPECT_EQ(Cards(), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(Card("1", "ServiceName"), "eth0");
+  EXPECT_EQ(Card("1", "Description"), "Renamed Model");
+  EXPECT_EQ(Card("2", "ServiceName"), "usb0");
+  EXPECT_EQ(Card("3", "ServiceName"), "eth1");
+  EXPECT_EQ(Connection("eth0", "ShowIcon"), std::string("\0\0\0", 3)) << "the DWORD 0 is kept";
+  EXPECT_EQ(Connection("wlan0", "Name"), "wlan0") << "a connection key stays with its value";
+}
+
+TEST_F(MirrorTest, ConnectionNames) {
+  WriteFile(root / "nm/devices/4", "[device]\nmanaged=false\nconnection-uuid=bbbb-2222\n");
+  WriteFile(root / "nm/devices/5", "[device]\nmanaged=true\nconnection-uuid=cccc-3333\n");
+  WriteFile(root / "nm/run/Unnamed Profile.nmconnection", "[connection]\nuuid=cccc-3333\n");
+  WriteFile(root / "nm/devices/6", "[device]\nmanaged=true\nconnection-uuid=dddd-4444\n");
+  Interface("usb0", 5, true);
+  Interface("eth1", 6, true);
+  NetworkCardMirror mirror(sources);
+  struct Case {
+    const char* ifname;
+    const char* name;
+  } cases[] = {
+      {"eth0", "Office LAN\\1"},    // escapes undone, spaces around '=' dropped
+      {"wlan0", "wlan0"},           // managed, no connection
+      {"br0", "br0"},               // not managed
+      {"usb0", "Unnamed Profile"},  // a profile without an id is named by its file
+      {"eth1", "eth1"},             // no profile with that uuid
+      {"missing0", "missing0"},     // no such interface
+  };
+  for (const Case& c : cases) EXPECT_EQ(mirror.ConnectionName(c.ifname), c.name) << c.ifname;
+
+  sources.networkManagerDevices = root / "no-network-manager";
+  EXPECT_EQ(NetworkCardMirror(sources).ConnectionName("eth0"), "eth0");
+}
+
+TEST_F(MirrorTest, AnUnusableStoreGivesItsCode) {
+  SqliteRegistry unusable("");
+  ASSERT_NE(unusable.OpenResult(), 0);
+  EXPECT_EQ(NetworkCardMirror(sources).Update(unusable), unusable.OpenResult());
+}
+
+}  // namespace

@@ -1,0 +1,358 @@
+// The store on a file: where it lives, what survives a killed writer, two processes at once,
+// and files that cannot be used.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "linux/SqliteRegistry.h"
+
+using namespace Registry;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+uint32_t Mode(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+int32_t OpenKey(SqliteRegistry& store, const char* path, uint32_t access, int32_t* out) {
+  return store.RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, access, out);
+}
+
+int32_t CreateKey(SqliteRegistry& store, const char* path, uint32_t access, int32_t* out) {
+  return store.RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, "", 0, access, nullptr, out, nullptr);
+}
+
+int32_t SetDword(SqliteRegistry& store, int32_t key, const std::string& name, uint32_t value) {
+  return store.RegSetValueExA(key, name.c_str(), 0, REG_DWORD,
+                              reinterpret_cast<const uint8_t*>(&value), sizeof value);
+}
+
+// The value's data as a DWORD, or -1 when it cannot be read.
+int64_t GetDword(SqliteRegistry& store, int32_t key, const std::string& name) {
+  uint32_t value = 0, size = sizeof value;
+  int32_t rc = store.RegQueryValueExA(key, name.c_str(), nullptr, nullptr,
+                                      reinterpret_cast<uint8_t*>(&value), &size);
+  return rc == ERROR_SUCCESS && size == 4 ? value : -1;
+}
+
+// Fills a store with enough data for several database pages.
+void Fill(const std::string& path, int values) {
+  SqliteRegistry store(path);
+  ASSERT_EQ(store.OpenResult(), 0);
+  int32_t key = 0;
+  ASSERT_EQ(CreateKey(store, "SOFTWARE\\Fill", KEY_ALL_ACCESS, &key), 0);
+  for (int i = 0; i < values; ++i) ASSERT_EQ(SetDword(store, key, "v" + std::to_string(i), i), 0);
+}
+
+// Runs `body` in a child process; its text comes back to the caller.
+std::string InChild(const std::function<std::string()>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::string report = body();
+    ssize_t ignored = write(fds[1], report.data(), report.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string report;
+  char chunk[512];
+  for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) report.append(chunk, n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return report;
+}
+
+// As a user without rights to the test's files: "nobody" when the tests run as root.
+bool DropPrivileges() {
+  if (geteuid() != 0) return true;
+  return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+}
+
+class StoreFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/wirewatch-registry-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    path = dir + "/registry.sqlite3";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string dir;
+  std::string path;
+};
+
+TEST_F(StoreFileTest, PersistsAcrossReopenInAPrivateFile) {
+  std::string nested = dir + "/data/wirewatch/registry.sqlite3";
+  {
+    SqliteRegistry store(nested);
+    ASSERT_EQ(store.OpenResult(), 0);
+    EXPECT_FALSE(store.ReadOnly());
+    int32_t key = 0;
+    ASSERT_EQ(CreateKey(store, "SOFTWARE\\Kept", KEY_ALL_ACCESS, &key), 0);
+    ASSERT_EQ(SetDword(store, key, "ShowIcon", 7), 0);
+  }
+  EXPECT_EQ(Mode(nested), 0600u);
+  EXPECT_EQ(Mode(dir + "/data"), 0700u);
+  EXPECT_EQ(Mode(dir + "/data/wirewatch"), 0700u);
+
+  SqliteRegistry store(nested);
+  ASSERT_EQ(store.OpenResult(), 0);
+  int32_t key = 0;
+  ASSERT_EQ(OpenKey(store, "software\\kept", KEY_READ, &key), 0);
+  EXPECT_EQ(GetDword(store, key, "showicon"), 7);
+}
+
+TEST_F(StoreFileTest, AValueReportedWrittenSurvivesSigkillOfTheWriter) {
+  std::mt19937 random(12345);
+  for (int round = 0; round < 25; ++round) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      SqliteRegistry store(path);
+      int32_t key = 0;
+      if (CreateKey(store, "SOFTWARE\\Killed", KEY_ALL_ACCESS, &key) != 0) _exit(1);
+      for (uint32_t i = round * 100000u;; ++i) {
+        if (SetDword(store, key, "v" + std::to_string(i), i) != 0) _exit(2);
+        if (write(fds[1], &i, sizeof i) != sizeof i) _exit(3);
+      }
+    }
+    close(fds[1]);
+    usleep(static_cast<useconds_t>(random() % 40000));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << WEXITSTATUS(status);
+    std::vector<uint32_t> reported;
+    for (uint32_t i; read(fds[0], &i, sizeof i) == sizeof i;) reported.push_back(i);
+    close(fds[0]);
+
+    SqliteRegistry store(path);
+    ASSERT_EQ(store.OpenResult(), 0) << "round " << round;
+    int32_t key = 0;
+    ASSERT_EQ(OpenKey(store, "SOFTWARE\\Killed", KEY_READ, &key), 0) << "round " << round;
+    for (uint32_t i : reported)
+      ASSERT_EQ(GetDword(store, key, "v" + std::to_string(i)), i) << "round " << round;
+  }
+}
+
+TEST_F(StoreFileTest, TwoProcessesShareOneStore) {
+  constexpr int kValues = 200;
+  auto writer = [&](const std::string& own) {
+    SqliteRegistry store(path);
+    int32_t mine = 0, shared = 0;
+    int failures = store.OpenResult() != 0;
+    failures += CreateKey(store, ("SOFTWARE\\" + own).c_str(), KEY_ALL_ACCESS, &mine) != 0;
+    failures += CreateKey(store, "SOFTWARE\\Shared", KEY_ALL_ACCESS, &shared) != 0;
+    for (int i = 0; i < kValues; ++i) {
+      failures += SetDword(store, mine, "v" + std::to_string(i), i) != 0;
+      failures += SetDword(store, shared, own + std::to_string(i), i) != 0;
+    }
+    return failures;
+  };
+  pid_t children[2];
+  const std::string names[2] = {"First", "Second"};
+  for (int c = 0; c < 2; ++c) {
+    children[c] = fork();
+    if (children[c] == 0) _exit(std::min(writer(names[c]), 100));
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "failed calls: " << status;
+  }
+  SqliteRegistry store(path);
+  ASSERT_EQ(store.OpenResult(), 0);
+  int32_t shared = 0;
+  ASSERT_EQ(OpenKey(store, "SOFTWARE\\Shared", KEY_READ, &shared), 0);
+  for (const std::string& name : names) {
+    int32_t mine = 0;
+    ASSERT_EQ(OpenKey(store, ("SOFTWARE\\" + name).c_str(), KEY_READ, &mine), 0);
+    for (int i = 0; i < kValues; ++i) {
+      EXPECT_EQ(GetDword(store, mine, "v" + std::to_string(i)), i) << name;
+      EXPECT_EQ(GetDword(store, shared, name + std::to_string(i)), i) << name;
+    }
+  }
+}
+
+TEST_F(StoreFileTest, ADamagedFileIsMovedAsideAndOpensFail) {
+  Fill(path, 400);
+  const std::string valid = ReadFile(path);
+  ASSERT_GT(valid.size(), 16384u);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"not a database", std::string(8192, 'x')},
+      {"truncated to its header", valid.substr(0, 100)},
+      {"truncated to half", valid.substr(0, valid.size() / 2)},
+      {"a page overwritten",
+       valid.substr(0, 4096) + std::string(4096, '\xff') + valid.substr(8192)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path, c.bytes);
+    {
+      SqliteRegistry store(path);
+      EXPECT_EQ(store.OpenResult(), SqliteRegistry::ERROR_REGISTRY_CORRUPT);
+      int32_t out = 0x7777;
+      EXPECT_EQ(OpenKey(store, "SOFTWARE", KEY_READ, &out), SqliteRegistry::ERROR_REGISTRY_CORRUPT);
+      EXPECT_EQ(out, 0);
+      EXPECT_EQ(CreateKey(store, "SOFTWARE", KEY_ALL_ACCESS, &out),
+                SqliteRegistry::ERROR_REGISTRY_CORRUPT);
+      const std::string& aside = store.MovedAsidePath();
+      EXPECT_EQ(aside.rfind(path + ".corrupt-", 0), 0u) << aside;
+      EXPECT_EQ(ReadFile(aside), c.bytes) << "kept as it was";
+      EXPECT_FALSE(fs::exists(path));
+      fs::remove(aside);
+    }
+    SqliteRegistry fresh(path);
+    EXPECT_EQ(fresh.OpenResult(), 0) << "the next start begins a fresh store";
+  }
+}
+
+TEST_F(StoreFileTest, AnotherProgramsDatabaseIsLeftAlone) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(text); INSERT INTO notes VALUES('mine')", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::string before = ReadFile(path);
+
+  SqliteRegistry store(path);
+  EXPECT_EQ(store.OpenResult(), SqliteRegistry::ERROR_BADDB);
+  EXPECT_EQ(store.MovedAsidePath(), "");
+  EXPECT_EQ(ReadFile(path), before);
+}
+
+TEST_F(StoreFileTest, APlaceWhereNoFileCanBeMadeFailsOpens) {
+  WriteFile(dir + "/plain", "a file, not a directory");
+  fs::create_directory(dir + "/directory");
+  const std::string paths[] = {dir + "/plain/wirewatch/registry.sqlite3", dir + "/directory", ""};
+  for (const std::string& where : paths) {
+    SqliteRegistry store(where);
+    EXPECT_NE(store.OpenResult(), 0) << where;
+    int32_t out = 0x7777;
+    EXPECT_EQ(OpenKey(store, "SOFTWARE", KEY_READ, &out), store.OpenResult()) << where;
+    EXPECT_EQ(out, 0) << where;
+  }
+  EXPECT_EQ(ReadFile(dir + "/plain"), "a file, not a directory");
+}
+
+TEST_F(StoreFileTest, AFileTheUserCannotWriteIsReadOnly) {
+  Fill(path, 3);
+  {
+    SqliteRegistry store(path);
+    int32_t key = 0;
+    ASSERT_EQ(CreateKey(store, "SOFTWARE\\Cards", KEY_ALL_ACCESS, &key), 0);
+    ASSERT_EQ(SetDword(store, key, "ShowIcon", 1), 0);
+  }
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(path.c_str(), geteuid() == 0 ? 0644 : 0444), 0);
+  const std::string before = ReadFile(path);
+
+  std::string report = InChild([&] {
+    if (!DropPrivileges()) return std::string("cannot drop privileges");
+    SqliteRegistry store(path);
+    int32_t all = 0x7777, read = 0, created = 0;
+    std::ostringstream out;
+    out << "result=" << store.OpenResult() << " readonly=" << store.ReadOnly();
+    out << " open-all=" << OpenKey(store, "SOFTWARE\\Cards", KEY_ALL_ACCESS, &all) << "/" << all;
+    out << " open-read=" << OpenKey(store, "SOFTWARE\\Cards", KEY_READ, &read);
+    out << " query=" << GetDword(store, read, "ShowIcon");
+    out << " create-existing=" << CreateKey(store, "SOFTWARE\\Cards", KEY_READ, &created);
+    out << " create-new=" << CreateKey(store, "SOFTWARE\\New", KEY_READ, &created);
+    out << " set=" << SetDword(store, HKEY_LOCAL_MACHINE, "V", 1);
+    out << " delete-value=" << store.RegDeleteValueA(read, "ShowIcon");
+    out << " delete-key=" << store.RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Cards");
+    return out.str();
+  });
+  if (report == "cannot drop privileges") GTEST_SKIP() << report;
+  EXPECT_EQ(report,
+            "result=0 readonly=1 open-all=5/0 open-read=0 query=1 create-existing=0 "
+            "create-new=5 set=5 delete-value=5 delete-key=5");
+  EXPECT_EQ(ReadFile(path), before);
+}
+
+TEST_F(StoreFileTest, NoRightsToTheDirectoryOrTheFileFailsOpensWith5) {
+  Fill(path, 1);
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(path.c_str(), geteuid() == 0 ? 0600 : 0), 0);
+  std::string report = InChild([&] {
+    if (!DropPrivileges()) return std::string("cannot drop privileges");
+    SqliteRegistry unreadable(path);
+    SqliteRegistry uncreatable(dir + "/wirewatch/registry.sqlite3");
+    return std::to_string(unreadable.OpenResult()) + " " + std::to_string(uncreatable.OpenResult());
+  });
+  if (report == "cannot drop privileges") GTEST_SKIP() << report;
+  EXPECT_EQ(report, "5 5");
+  EXPECT_FALSE(fs::exists(dir + "/wirewatch"));
+}
+
+TEST(StoreDefaultPath, FollowsTheEnvironment) {
+  struct Case {
+    const char* registry;
+    const char* xdg;
+    const char* home;
+    const char* expected;
+  } cases[] = {
+      {"/custom/store.db", "/xdg", "/home/u", "/custom/store.db"},
+      {nullptr, "/xdg", "/home/u", "/xdg/wirewatch/registry.sqlite3"},
+      {"", nullptr, "/home/u", "/home/u/.local/share/wirewatch/registry.sqlite3"},
+      {nullptr, "relative/ignored", "/home/u", "/home/u/.local/share/wirewatch/registry.sqlite3"},
+  };
+  const char* names[] = {"WIREWATCH_REGISTRY", "XDG_DATA_HOME", "HOME"};
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* name : names)
+    if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+  auto set = [](const char* name, const char* value) {
+    if (value != nullptr)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  };
+  for (const Case& c : cases) {
+    set("WIREWATCH_REGISTRY", c.registry);
+    set("XDG_DATA_HOME", c.xdg);
+    set("HOME", c.home);
+    EXPECT_EQ(SqliteRegistry::DefaultPath(), c.expected)
+        << (c.registry ? c.registry : "-") << " " << (c.xdg ? c.xdg : "-");
+  }
+  for (const char* name : names) unsetenv(name);
+  for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+}
+
+}  // namespace

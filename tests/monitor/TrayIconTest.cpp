@@ -1,0 +1,155 @@
+#include <cctype>
+#include <cstddef>
+#include <cstring>
+
+#include "monitor/MainFixture.h"
+#include "runtime/NumberFormat.h"
+
+namespace {
+
+struct Totals {
+  uint32_t received, sent;
+};
+
+struct ImageCase {
+  const char* name;
+  std::vector<Totals> ticks;  // the totals that each Timer1 tick reads, in order
+  int32_t image;              // the picture sent by the last tick; 0: no shell call
+};
+
+std::ostream& operator<<(std::ostream& os, const ImageCase& c) {
+  return os << c.name;
+}
+
+class TrayImages : public MainFixture, public ::testing::WithParamInterface<ImageCase> {};
+
+TEST_P(TrayImages, LastTickSendsItsPictureOrNothing) {
+  Start();
+  size_t mark = 0;
+  for (const Totals& t : GetParam().ticks) {
+    traffic.Set(t.received, t.sent);
+    mark = shell.calls.size();
+    forms.Tick("Timer1");
+  }
+  std::vector<RecordingShell::Call> sent(shell.calls.begin() + mark, shell.calls.end());
+  if (GetParam().image == 0) {
+    EXPECT_TRUE(sent.empty());
+    return;
+  }
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].message, NotifyIcon::NIM_MODIFY);
+  EXPECT_EQ(sent[0].data.hIcon, FakeImageList::Handle(GetParam().image));
+  // The record's fixed fields travel unchanged with every call.
+  EXPECT_EQ(std::memcmp(&sent[0].data, &shell.calls[0].data, offsetof(NOTIFYICONDATA, hIcon)), 0);
+}
+
+constexpr uint32_t kNearTop = 0x7FFFFFF0;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrayImages,
+    ::testing::Values(
+        ImageCase{"first tick with traffic keeps both lit", {{100, 100}}, 4},
+        ImageCase{"only received grew", {{100, 100}, {200, 100}}, 2},
+        ImageCase{"only sent grew", {{100, 100}, {100, 200}}, 3},
+        ImageCase{"both grew", {{100, 100}, {200, 200}}, 4},
+        ImageCase{"idle after both", {{100, 100}, {100, 100}}, 1},
+        ImageCase{"idle after received", {{100, 100}, {200, 100}, {200, 100}}, 1},
+        ImageCase{"idle after sent", {{100, 100}, {100, 200}, {100, 200}}, 1},
+        ImageCase{"idle on idle", {{100, 100}, {100, 100}, {100, 100}}, 0},
+        ImageCase{"received fell", {{500, 100}, {400, 100}}, 1},
+        ImageCase{"received fell while sent grew", {{500, 100}, {400, 200}}, 3},
+        ImageCase{"the fallen total is the reference", {{500, 100}, {400, 100}, {450, 100}}, 2},
+        ImageCase{"a total past 2^31 is negative", {{kNearTop, 100}, {kNearTop + 32, 200}}, 3},
+        ImageCase{"totals of 0 from start-up", {{0, 0}}, 1}),
+    [](const ::testing::TestParamInfo<ImageCase>& param) {
+      std::string name = param.param.name;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+class Tray : public MainFixture {
+ protected:
+  void SetUp() override { Start(); }
+  std::string LastTip() { return RecordingShell::Tip(shell.calls.back().data); }
+};
+
+TEST_F(Tray, TotalsGoToTheLabelsAndTheTipGroupedInTheLocale) {
+  struct Case {
+    uint32_t received, sent;
+    const char* separator;
+    const char* receivedText;
+    const char* sentText;
+  } cases[] = {
+      {0, 0, ",", "", ""},
+      {1234567, 89, ",", "1,234,567", "89"},
+      {1234567, 1000, ".", "1.234.567", "1.000"},
+      {0x80000000u, 0xFFFFFFFFu, ",", "-2,147,483,648", "-1"},
+  };
+  for (const Case& c : cases) {
+    forms.groupSeparator = c.separator;
+    traffic.Set(c.received, c.sent + 1);  // a change, so that the tip is sent
+    forms.Tick("Timer1");
+    traffic.Set(c.received, c.sent);
+    forms.Tick("Timer1");
+    EXPECT_EQ(Caption("lblRecv"), c.receivedText);
+    EXPECT_EQ(Caption("lblSent"), c.sentText);
+    EXPECT_EQ(LastTip(),
+              std::string("Bytes received: ") + c.receivedText + "\r\nBytes sent: " + c.sentText);
+    // Spaces pad the field behind the NUL.
+    const char* field = shell.calls.back().data.szTip;
+    size_t nul = LastTip().size();
+    EXPECT_EQ(std::string(field + nul + 1, field + 64), std::string(63 - nul, ' '));
+  }
+}
+
+TEST_F(Tray, IdleOnTheIdlePictureStillRewritesTheLabels) {
+  traffic.Set(5000, 7000);
+  forms.Tick("Timer1");
+  forms.Tick("Timer1");
+  std::string tip = LastTip();
+  EXPECT_EQ(shell.calls.back().data.hIcon, FakeImageList::Handle(1));
+  EXPECT_EQ(tip, "Bytes received: 5,000\r\nBytes sent: 7,000");
+  size_t mark = forms.log.size(), calls = shell.calls.size();
+  forms.Tick("Timer1");
+  EXPECT_EQ(shell.calls.size(), calls);
+  EXPECT_EQ(std::vector<std::string>(forms.log.begin() + mark, forms.log.end()),
+            (std::vector<std::string>{"Caption lblRecv=5,000", "Caption lblSent=7,000"}));
+}
+
+// The ANSI code page is UTF-8: a separator of several bytes makes the widest text longer than
+// the field, and the text is then cut on a character boundary so that the NUL stays inside.
+TEST_F(Tray, TheWidestTotalsKeepTheNulInsideTheField) {
+  struct Case {
+    uint32_t total;
+    const char* separator;
+  } cases[] = {
+      {0x80000000u, ","},       // -2,147,483,648 twice: 58 bytes and the NUL
+      {0x80000000u, "\u202f"},  // the same text takes 70 bytes
+      {0x7FFFFFFFu, "\u202f"},  // 64 bytes would end inside a separator
+      {0x80000000u, "\u00a0\u00a0"},
+  };
+  for (const Case& c : cases) {
+    forms.groupSeparator = c.separator;
+    traffic.Set(c.total, c.total);
+    forms.Tick("Timer1");
+    const NOTIFYICONDATA& d = shell.calls.back().data;
+    const std::string full = "Bytes received: " + FormatGrouped(int32_t(c.total), c.separator) +
+                             "\r\nBytes sent: " + FormatGrouped(int32_t(c.total), c.separator);
+    const char* nul = static_cast<const char*>(std::memchr(d.szTip, 0, sizeof d.szTip));
+    ASSERT_NE(nul, nullptr) << "separator " << c.separator;
+    std::string shown(d.szTip, nul);
+    EXPECT_EQ(full.substr(0, shown.size()), shown) << "separator " << c.separator;
+    if (full.size() <= 63) {
+      EXPECT_EQ(shown, full);
+    } else {
+      // The cut leaves no part of a character behind.
+      EXPECT_NE(static_cast<unsigned char>(full[shown.size()]) & 0xC0, 0x80)
+          << "separator " << c.separator << ", cut after " << shown.size();
+    }
+    traffic.Set(0, 0);
+    forms.Tick("Timer1");
+  }
+}
+
+}  // namespace
