@@ -32,6 +32,11 @@ int32_t Twips(int64_t value) {
   return Narrow<int32_t>(value);
 }
 
+std::unique_ptr<Form> Created(std::unique_ptr<Form> form) {
+  if (!form) Raise(ErrorNumber::ObjectVariableNotSet);
+  return form;
+}
+
 }  // namespace
 
 Main::Main(MainPlatform platform)
