@@ -49,6 +49,12 @@ int64_t RootId(int32_t hKey) {
   return static_cast<int64_t>(static_cast<uint32_t>(hKey) - 0x80000000u) + 1;
 }
 
+bool IsRootId(int64_t id) {
+  for (const Root& root : kRoots)
+    if (RootId(root.handle) == id) return true;
+  return false;
+}
+
 // Access rights beyond the key-specific ones in platform/Registry.h.
 constexpr uint32_t kKeyCreateLink = 0x0020;
 constexpr uint32_t kDelete = 0x00010000;
@@ -631,7 +637,8 @@ int32_t SqliteRegistry::RegDeleteKeyA(int32_t hKey, const char* lpSubKey) {
     if (!Exists(key.id)) return ERROR_KEY_DELETED;
     int64_t id = 0;
     if (int32_t rc = WalkTo(key.id, parts, id)) return rc;
-    if (HasChildren(id)) return ERROR_ACCESS_DENIED;
+    // A handle that was opened onto a root names it with an empty path too.
+    if (IsRootId(id) || HasChildren(id)) return ERROR_ACCESS_DENIED;
     RemoveKey(id);
     txn.Commit();
     return ERROR_SUCCESS;
