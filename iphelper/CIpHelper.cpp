@@ -16,10 +16,12 @@ uint32_t ReadU32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
-int32_t ReadI32(const uint8_t* p) { return static_cast<int32_t>(ReadU32(p)); }
+int32_t ReadI32(const uint8_t* p) {
+  return static_cast<int32_t>(ReadU32(p));
+}
 
 std::string Description(const uint8_t* row) {
-  std::string all(reinterpret_cast<const char*>(row + IfTable::kDescr), IfTable::kDescrSize);
+  std::string_view all(reinterpret_cast<const char*>(row + IfTable::kDescr), IfTable::kDescrSize);
   return Left(all, ReadU32(row + IfTable::kDescrLen));
 }
 
@@ -28,6 +30,7 @@ std::string AdapterAddress(const uint8_t* row) {
   if (length <= 0) return {};
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
+  out.reserve(3 * IfTable::kPhysAddrSize);
   for (int32_t i = 0; i < length && i < int32_t{IfTable::kPhysAddrSize}; ++i) {
     uint8_t octet = row[IfTable::kPhysAddr + i];
     if (i > 0) out += '-';
@@ -46,20 +49,27 @@ std::string InterfaceName(const uint8_t* row) {
 // dwLastChange is the system up-time, in hundredths of a second, at which the interface entered
 // its state: the moment is that long before now as the up-time has advanced since. The steady
 // clock counts from boot, as the table's up-time does; 32-bit wrapping keeps the difference
-// right across the counter's 497-day wrap.
-double LastChange(const uint8_t* row) {
-  using namespace std::chrono;
-  constexpr double kUnixEpochAsOleDate = 25569.0;
-  auto uptimeCs = static_cast<uint32_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10);
-  uint32_t ageCs = uptimeCs - ReadU32(row + IfTable::kLastChange);
-  double nowDays =
-      duration<double>(system_clock::now().time_since_epoch()).count() / 86400.0 +
-      kUnixEpochAsOleDate;
-  return nowDays - ageCs / 100.0 / 86400.0;
+// right across the counter's 497-day wrap. Both clocks are read once per read of the table.
+struct Now {
+  uint32_t uptimeCs;
+  double oleDate;
+
+  static Now Read() {
+    using namespace std::chrono;
+    constexpr double kUnixEpochAsOleDate = 25569.0;
+    return {static_cast<uint32_t>(
+                duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10),
+            duration<double>(system_clock::now().time_since_epoch()).count() / 86400.0 +
+                kUnixEpochAsOleDate};
+  }
+};
+
+double LastChange(const uint8_t* row, const Now& now) {
+  uint32_t ageCs = now.uptimeCs - ReadU32(row + IfTable::kLastChange);
+  return now.oleDate - ageCs / 100.0 / 86400.0;
 }
 
-std::shared_ptr<CInterface> RecordOf(const uint8_t* row) {
+std::shared_ptr<CInterface> RecordOf(const uint8_t* row, const Now& now) {
   using namespace IfTable;
   auto r = std::make_shared<CInterface>();
   r->InterfaceDescription(Description(row));
@@ -72,7 +82,7 @@ std::shared_ptr<CInterface> RecordOf(const uint8_t* row) {
   r->OctetsReceived(ReadI32(row + kInOctets));
   r->UnicastPacketsReceived(ReadI32(row + kInUcastPkts));
   r->UnknownProtocolPackets(ReadI32(row + kInUnknownProtos));
-  r->LastChange(LastChange(row));
+  r->LastChange(LastChange(row, now));
   r->MaximumTransmissionUnit(ReadI32(row + kMtu));
   r->OperationalStatus(ReadI32(row + kOperStatus));
   r->DiscardedOutgoingPackets(ReadI32(row + kOutDiscards));
@@ -92,7 +102,9 @@ std::shared_ptr<CInterface> RecordOf(const uint8_t* row) {
 CIpHelper::CIpHelper(GetIfTableFn getIfTable, MsgBoxFn msgBox)
     : getIfTable_(std::move(getIfTable)), msgBox_(std::move(msgBox)) {}
 
-void CIpHelper::Interfaces(std::shared_ptr<CInterfaces> vData) { mcolInterfaces = std::move(vData); }
+void CIpHelper::Interfaces(std::shared_ptr<CInterfaces> vData) {
+  mcolInterfaces = std::move(vData);
+}
 
 std::shared_ptr<CInterfaces> CIpHelper::Interfaces() {
   mcolInterfaces = nullptr;
@@ -127,9 +139,10 @@ void CIpHelper::LoadInterfaces() {
   int64_t rows = ReadI32(buffer.data());
   int64_t fit = (buffer.size() - IfTable::kHeaderSize) / IfTable::kRowSize;
   auto collection = mcolInterfaces;
+  const Now now = Now::Read();
   for (int64_t n = 1; n <= rows && n <= fit; ++n) {
     const uint8_t* row = buffer.data() + IfTable::kHeaderSize + IfTable::kRowSize * (n - 1);
-    auto objInterface = RecordOf(row);
+    auto objInterface = RecordOf(row, now);
     mlngBytesReceived = WrappingAdd(mlngBytesReceived, ReadI32(row + IfTable::kInOctets));
     mlngBytesSent = WrappingAdd(mlngBytesSent, ReadI32(row + IfTable::kOutOctets));
     collection->Add(objInterface);

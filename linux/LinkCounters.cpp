@@ -35,8 +35,8 @@ std::optional<LinkCounters> LinkCounters::FromNewStats(std::span<const uint8_t> 
   if_stats_msg header;
   if (payload.size() < sizeof header) return std::nullopt;
   std::memcpy(&header, payload.data(), sizeof header);
-  NetlinkAttributes attributes(payload.subspan(NLMSG_ALIGN(sizeof header)), IFLA_STATS_MAX);
-  auto stats = attributes.Struct<rtnl_link_stats64>(IFLA_STATS_LINK_64);
+  auto stats = NetlinkAttributes::StructOf<rtnl_link_stats64>(
+      NetlinkAttributes::Find(payload.subspan(NLMSG_ALIGN(sizeof header)), IFLA_STATS_LINK_64));
   if (!stats) return std::nullopt;
   index = static_cast<int32_t>(header.ifindex);
   return FromStats64(*stats);

@@ -142,6 +142,7 @@ NetlinkSocket::DumpResult LinkTable::DumpCounters() {
   auto result = NetlinkSocket::DumpResult::Done;
   bool interrupted = true;
   for (int attempt = 0; interrupted && attempt < kDumpAttempts; ++attempt) {
+    countCursor_ = links_.begin();
     result = requests_->Dump(
         RTM_GETSTATS, BytesOf(request),
         [&](uint16_t type, uint16_t, auto payload) {
@@ -173,6 +174,7 @@ void LinkTable::Update(const std::vector<LinkAttributes>& current) {
     next.emplace(attributes.index, std::move(link));
   }
   links_ = std::move(next);
+  countCursor_ = links_.end();
   announced_.clear();
   rereadAll_ = false;
   watched_ = true;
@@ -186,13 +188,15 @@ void LinkTable::Describe(Link& link) {
 }
 
 void LinkTable::Count(int32_t index, const LinkCounters& counters) {
-  auto found = links_.find(index);
+  auto found = countCursor_ != links_.end() && countCursor_->first == index ? countCursor_
+                                                                            : links_.find(index);
   if (found == links_.end()) {
     linksStale_ = true;  // a link that came after the latest dump of the links
     return;
   }
   found->second.row.Counters(counters);
   found->second.counted = read_;
+  countCursor_ = std::next(found);
 }
 
 bool LinkTable::ReadFromProc() {

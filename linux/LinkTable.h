@@ -66,7 +66,8 @@ class LinkTable {
   std::unique_ptr<NetlinkSocket> requests_;
   std::unique_ptr<NetlinkSocket> announcements_;
   std::map<int32_t, Link> links_;  // in index order, the table's row order
-  std::set<int32_t> announced_;    // links whose sysfs attributes are read again
+  std::map<int32_t, Link>::iterator countCursor_ = links_.end();  // stats come in index order
+  std::set<int32_t> announced_;  // links whose sysfs attributes are read again
   bool linksStale_ = true;
   bool rereadAll_ = true;
   bool statsRefused_ = false;  // a kernel without RTM_GETSTATS: counters from the link dump

@@ -4,19 +4,39 @@
 
 #include <algorithm>
 
-NetlinkAttributes::NetlinkAttributes(std::span<const uint8_t> bytes, uint16_t maxType)
-    : byType_(size_t{maxType} + 1) {
+namespace {
+
+// Calls fn(type, payload) for every attribute that lies within `bytes`.
+template <class Fn>
+void ForEachAttribute(std::span<const uint8_t> bytes, Fn fn) {
   size_t at = 0;
   while (bytes.size() - at >= sizeof(rtattr)) {
     rtattr header;
     std::memcpy(&header, bytes.data() + at, sizeof header);
     if (header.rta_len < sizeof(rtattr) || header.rta_len > bytes.size() - at) break;
     // The kernel may set flag bits (NLA_F_NESTED, NLA_F_NET_BYTEORDER) above the type.
-    uint16_t type = header.rta_type & NLA_TYPE_MASK;
-    if (type <= maxType)
-      byType_[type] = bytes.subspan(at + RTA_LENGTH(0), header.rta_len - RTA_LENGTH(0));
+    fn(static_cast<uint16_t>(header.rta_type & NLA_TYPE_MASK),
+       bytes.subspan(at + RTA_LENGTH(0), header.rta_len - RTA_LENGTH(0)));
     at += std::min<size_t>(RTA_ALIGN(header.rta_len), bytes.size() - at);
   }
+}
+
+}  // namespace
+
+NetlinkAttributes::NetlinkAttributes(std::span<const uint8_t> bytes, uint16_t maxType)
+    : byType_(size_t{maxType} + 1) {
+  ForEachAttribute(bytes, [&](uint16_t type, std::span<const uint8_t> payload) {
+    if (type <= maxType) byType_[type] = payload;
+  });
+}
+
+std::optional<std::span<const uint8_t>> NetlinkAttributes::Find(std::span<const uint8_t> bytes,
+                                                                uint16_t type) {
+  std::optional<std::span<const uint8_t>> found;
+  ForEachAttribute(bytes, [&](uint16_t t, std::span<const uint8_t> payload) {
+    if (t == type) found = payload;
+  });
+  return found;
 }
 
 std::optional<std::span<const uint8_t>> NetlinkAttributes::Get(uint16_t type) const {

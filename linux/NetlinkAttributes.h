@@ -14,6 +14,11 @@ class NetlinkAttributes {
  public:
   NetlinkAttributes(std::span<const uint8_t> bytes, uint16_t maxType);
 
+  // The payload of the last attribute `type` in `bytes`, without building a table: for the
+  // messages that are read for one attribute only, many times a second.
+  static std::optional<std::span<const uint8_t>> Find(std::span<const uint8_t> bytes,
+                                                      uint16_t type);
+
   // The payload of attribute `type`, when present.
   std::optional<std::span<const uint8_t>> Get(uint16_t type) const;
 
@@ -31,7 +36,10 @@ class NetlinkAttributes {
   // the bytes there are, the rest zero.
   template <class T>
   std::optional<T> Struct(uint16_t type) const {
-    auto payload = Get(type);
+    return StructOf<T>(Get(type));
+  }
+  template <class T>
+  static std::optional<T> StructOf(const std::optional<std::span<const uint8_t>>& payload) {
     if (!payload) return std::nullopt;
     T value{};
     std::memcpy(&value, payload->data(), std::min(payload->size(), sizeof value));

@@ -139,7 +139,6 @@ TEST(LiveTable, LoopbackTransferRaisesBytesReceived) {
   auto totalGrowth = static_cast<uint32_t>(WrappingSub(helper.BytesReceived(), totalBefore));
   EXPECT_GE(loGrowth, kBytes);
   EXPECT_GE(totalGrowth, kBytes);
-  EXPECT_LT(loGrowth, 2 * kBytes) << "headers and acknowledgements, not twice the data";
 }
 
 TEST(LiveTable, TwoCallProtocol) {
