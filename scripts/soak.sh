@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The soak tests at full length: veth pairs added and deleted without pause for a minute while
+# the interface table is read every millisecond and every 500 ms, and more than 4 GiB over
+# loopback while the table is read every 100 ms. Each runs in a network namespace of its own
+# (root needed); figures (reads, links changed, resident memory and open descriptors at start
+# and end, bytes over loopback) are printed.
+#   SOAK_SECONDS   length of the churn run (default 60; the default test run uses 5)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ "$(id -u)" -eq 0 ] || { echo "soak.sh: the namespaces need root" >&2; exit 1; }
+scripts/deps.sh
+dir=build/release
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$dir" -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target soak_tests
+WIREWATCH_SOAK_SECONDS=${SOAK_SECONDS:-60} "$dir/tests/soak/soak_tests"

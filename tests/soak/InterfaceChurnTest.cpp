@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+#include <net/if.h>
+
+#include <atomic>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "iphelper/CIpHelper.h"
+#include "linux/LinkTable.h"
+#include "linux/LinuxIfTable.h"
+#include "linux_iftable/PrivateNetns.h"
+#include "soak/LinkLifetimes.h"
+#include "soak/LinkRequests.h"
+#include "soak/ProcessFigures.h"
+
+namespace {
+
+using Clock = LinkLifetimes::Clock;
+using namespace std::chrono_literals;
+
+// Adds and deletes veth pairs in a few slots, at random, as fast as the kernel takes it; about
+// a third of the new pairs are brought up, so that operational states change too.
+class Churner {
+ public:
+  explicit Churner(LinkLifetimes& book) : book_(book), thread_([this] { Run(); }) {}
+  ~Churner() { Stop(); }
+
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::atomic<int64_t> added{0}, deleted{0}, refused{0};
+
+ private:
+  static constexpr int kSlots = 12;
+
+  void Run() {
+    LinkRequests requests;
+    std::mt19937 random(7);
+    std::optional<std::string> slots[kSlots];
+    for (int64_t serial = 0; !stop_;) {
+      auto& slot = slots[random() % kSlots];
+      if (!slot) {
+        ++serial;
+        std::vector<std::string> pair{"wc" + std::to_string(serial), "wd" + std::to_string(serial)};
+        book_.Adding(pair);
+        auto asked = Clock::now();
+        if (requests.AddVethPair(pair[0], pair[1]) != 0) {
+          ++refused;
+          continue;
+        }
+        book_.Added(pair, asked, Clock::now());
+        ++added;
+        if (random() % 3 == 0)
+          for (const auto& name : pair) refused += requests.SetUp(name) != 0;
+        slot = pair[0];
+      } else {
+        std::string peer = "wd" + slot->substr(2);
+        book_.Deleting({*slot, peer}, Clock::now());
+        refused += requests.Delete(*slot) != 0;
+        book_.Deleted({*slot, peer}, Clock::now());
+        ++deleted;
+        slot.reset();
+      }
+    }
+  }
+
+  LinkLifetimes& book_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// One reader of the table, its failures and the first few faults it found.
+struct Reader {
+  explicit Reader(GetIfTableFn fn)
+      : helper(std::move(fn), [this](const std::string&, const std::string&) { ++boxes; }) {}
+
+  void Read(LinkLifetimes& book) {
+    auto start = Clock::now();
+    auto rows = helper.Interfaces();
+    auto end = Clock::now();
+    ++reads;
+    std::vector<std::string> found;
+    std::vector<LinkLifetimes::Row> seen;
+    int32_t last = 0;
+    for (const auto& r : *rows) {
+      if (r->InterfaceIndex() <= last) found.push_back(r->InterfaceName() + ": out of index order");
+      if (r->InterfaceName().empty()) found.push_back("a row without a name");
+      last = r->InterfaceIndex();
+      seen.push_back({r->InterfaceIndex(), r->InterfaceName()});
+    }
+    if (rows->Count() == 0) found.push_back("an empty table: the read failed");
+    for (auto& f : book.Check(seen, start, end)) found.push_back(std::move(f));
+    if (!found.empty()) ++faultyReads;
+    for (auto& f : found)
+      if (faults.size() < 20) faults.push_back("read " + std::to_string(reads) + ": " + f);
+  }
+
+  CIpHelper helper;
+  int boxes = 0;
+  int64_t reads = 0;
+  int64_t faultyReads = 0;
+  std::vector<std::string> faults;
+};
+
+std::string Report(const Reader& reader) {
+  std::string text;
+  for (const auto& f : reader.faults) text += "\n  " + f;
+  return text;
+}
+
+// The table as the program reads it, every millisecond, and a second table read every 500 ms,
+// which lets the announcements of many changes pile up between two reads.
+TEST(InterfaceChurn, EveryReadIsCompleteWhileVethPairsComeAndGo) {
+  InPrivateNetns([] {
+    const auto duration =
+        std::chrono::duration<double>(SecondsFromEnv("WIREWATCH_SOAK_SECONDS", 5));
+    ASSERT_EQ(Ip("link set lo up"), 0);
+    ASSERT_EQ(Ip("link add wwstay0 type veth peer name wwstay1"), 0);
+    ASSERT_EQ(Ip("link set wwstay0 up"), 0);
+    LinkLifetimes book;
+    for (const char* name : {"lo", "wwstay0", "wwstay1"})
+      book.Permanent(name, static_cast<int32_t>(if_nametoindex(name)));
+
+    LinkTable slowTable;
+    Reader fast(LinuxGetIfTable);
+    Reader slow([&](uint8_t* p, uint32_t* s, int32_t o) { return slowTable.GetIfTable(p, s, o); });
+    Churner churner(book);
+    auto run = [&](std::chrono::duration<double> span) {
+      auto until = Clock::now() + span;
+      auto nextSlow = Clock::now();
+      while (Clock::now() < until) {
+        fast.Read(book);
+        if (Clock::now() >= nextSlow) {
+          slow.Read(book);
+          nextSlow += 500ms;
+        }
+        std::this_thread::sleep_for(1ms);
+      }
+    };
+    run(1s);  // sockets opened, caches and allocator at their working size
+    const auto before = ProcessFigures::Now();
+    run(duration);
+    const auto after = ProcessFigures::Now();
+    churner.Stop();
+
+    std::printf(
+        "churn for %.0f s: %lld pairs added, %lld deleted, %lld requests refused; %lld fast "
+        "reads, %lld slow reads\nRSS %lld KiB -> %lld KiB, open descriptors %d -> %d\n",
+        duration.count(), static_cast<long long>(churner.added.load()),
+        static_cast<long long>(churner.deleted.load()),
+        static_cast<long long>(churner.refused.load()), static_cast<long long>(fast.reads),
+        static_cast<long long>(slow.reads), static_cast<long long>(before.rssKiB),
+        static_cast<long long>(after.rssKiB), before.openFds, after.openFds);
+    EXPECT_GT(churner.added, 10) << "the links hardly changed";
+    EXPECT_EQ(churner.refused, 0);
+    for (const Reader* r : {&fast, &slow}) {
+      EXPECT_EQ(r->faultyReads, 0) << "of " << r->reads << " reads:" << Report(*r);
+      EXPECT_EQ(r->boxes, 0) << "the table could not be read at all";
+    }
+    EXPECT_EQ(after.openFds, before.openFds);
+    if (kRssIsMeaningful) {
+      EXPECT_LE(after.rssKiB - before.rssKiB, 1024) << "resident memory grew";
+    }
+  });
+}
+
+}  // namespace

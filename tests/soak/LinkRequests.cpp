@@ -1,0 +1,123 @@
+#include "soak/LinkRequests.h"
+
+#include <errno.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <linux/veth.h>
+#include <net/if.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
+
+// A netlink request being built: the header, the link header, then nested attributes.
+class LinkRequests::Message {
+ public:
+  Message(uint16_t type, uint16_t flags) {
+    Append(nlmsghdr{.nlmsg_len = 0,
+                    .nlmsg_type = type,
+                    .nlmsg_flags = static_cast<uint16_t>(NLM_F_REQUEST | NLM_F_ACK | flags),
+                    .nlmsg_seq = 0,
+                    .nlmsg_pid = 0});
+  }
+
+  template <class T>
+  void Append(const T& value) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&value);
+    bytes_.insert(bytes_.end(), p, p + sizeof value);
+    Align();
+  }
+  void Name(uint16_t type, const std::string& text) {
+    size_t at = Open(type);
+    bytes_.insert(bytes_.end(), text.begin(), text.end());
+    bytes_.push_back(0);
+    Close(at);
+  }
+  // Starts a nested attribute; Close(its offset) ends it.
+  size_t Open(uint16_t type) {
+    size_t at = bytes_.size();
+    Append(rtattr{.rta_len = 0, .rta_type = type});
+    return at;
+  }
+  void Close(size_t at) {
+    auto length = static_cast<uint16_t>(bytes_.size() - at);
+    std::memcpy(&bytes_[at], &length, sizeof length);
+    Align();
+  }
+  std::vector<uint8_t> Finish(uint32_t seq) const {
+    std::vector<uint8_t> out = bytes_;
+    auto* header = reinterpret_cast<nlmsghdr*>(out.data());
+    header->nlmsg_len = static_cast<uint32_t>(out.size());
+    header->nlmsg_seq = seq;
+    return out;
+  }
+
+ private:
+  void Align() { bytes_.resize(NLMSG_ALIGN(bytes_.size()), 0); }
+
+  std::vector<uint8_t> bytes_;
+};
+
+LinkRequests::LinkRequests() : fd_(socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE)) {
+  if (fd_ < 0) throw std::runtime_error("no rtnetlink socket");
+}
+
+LinkRequests::~LinkRequests() {
+  close(fd_);
+}
+
+int LinkRequests::AddVethPair(const std::string& name, const std::string& peer) {
+  Message m(RTM_NEWLINK, NLM_F_CREATE | NLM_F_EXCL);
+  m.Append(ifinfomsg{});
+  m.Name(IFLA_IFNAME, name);
+  size_t info = m.Open(IFLA_LINKINFO);
+  m.Name(IFLA_INFO_KIND, "veth");
+  size_t data = m.Open(IFLA_INFO_DATA);
+  size_t peerInfo = m.Open(VETH_INFO_PEER);
+  m.Append(ifinfomsg{});
+  m.Name(IFLA_IFNAME, peer);
+  m.Close(peerInfo);
+  m.Close(data);
+  m.Close(info);
+  return Send(m);
+}
+
+int LinkRequests::SetUp(const std::string& name) {
+  Message m(RTM_NEWLINK, 0);
+  m.Append(ifinfomsg{.ifi_family = AF_UNSPEC,
+                     .__ifi_pad = 0,
+                     .ifi_type = 0,
+                     .ifi_index = 0,
+                     .ifi_flags = IFF_UP,
+                     .ifi_change = IFF_UP});
+  m.Name(IFLA_IFNAME, name);
+  return Send(m);
+}
+
+int LinkRequests::Delete(const std::string& name) {
+  Message m(RTM_DELLINK, 0);
+  m.Append(ifinfomsg{});
+  m.Name(IFLA_IFNAME, name);
+  return Send(m);
+}
+
+int LinkRequests::Send(const Message& message) {
+  const uint32_t seq = ++seq_;
+  std::vector<uint8_t> bytes = message.Finish(seq);
+  if (send(fd_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return errno;
+  // The answer is an error message, 0 for success, carrying our sequence number.
+  alignas(nlmsghdr) uint8_t answer[8192];
+  for (;;) {
+    ssize_t n = recv(fd_, answer, sizeof answer, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    for (auto* h = reinterpret_cast<nlmsghdr*>(answer); NLMSG_OK(h, static_cast<size_t>(n));
+         h = NLMSG_NEXT(h, n)) {
+      if (h->nlmsg_seq != seq || h->nlmsg_type != NLMSG_ERROR) continue;
+      nlmsgerr error;
+      std::memcpy(&error, NLMSG_DATA(h), sizeof error);
+      return -error.error;
+    }
+  }
+}
