@@ -165,6 +165,7 @@ TEST(InterfaceChurn, EveryReadIsCompleteWhileVethPairsComeAndGo) {
     if (kRssIsMeaningful) {
       EXPECT_LE(after.rssKiB - before.rssKiB, 1024) << "resident memory grew";
     }
+    EXPECT_FALSE(LeaksFound()) << "see the leak report above";
   });
 }
 

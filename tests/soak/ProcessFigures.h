@@ -31,9 +31,18 @@ inline double SecondsFromEnv(const char* name, double fallback) {
   return text && *text ? std::atof(text) : fallback;
 }
 
-// Resident memory says nothing where AddressSanitizer keeps freed blocks in quarantine.
+// Resident memory says nothing where AddressSanitizer keeps freed blocks in quarantine; there
+// the leak checker tells instead. The soak runs in a child that ends with _exit, which skips the
+// checker's own run at exit, so the test asks for it.
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
 inline constexpr bool kRssIsMeaningful = false;
+inline bool LeaksFound() {
+  return __lsan_do_recoverable_leak_check() != 0;
+}
 #else
 inline constexpr bool kRssIsMeaningful = true;
+inline bool LeaksFound() {
+  return false;
+}
 #endif
