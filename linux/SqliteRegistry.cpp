@@ -178,13 +178,16 @@ int32_t MakeDirectories(const std::string& dir) {
   }
 }
 
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // Makes the file's directory (0700) and the file itself (0600) when they are missing, so that
 // SQLite never creates it with wider rights.
 int32_t PrepareFile(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash != std::string::npos && slash > 0) {
-    if (int32_t rc = MakeDirectories(path.substr(0, slash))) return rc;
-  }
+  if (int32_t rc = MakeDirectories(DirectoryOf(path))) return rc;
   struct stat st {};
   if (stat(path.c_str(), &st) == 0)
     return S_ISREG(st.st_mode) ? ERROR_SUCCESS : SqliteRegistry::ERROR_REGISTRY_IO_FAILED;
@@ -339,8 +342,11 @@ int32_t SqliteRegistry::OpenFile(const std::string& path) {
   if (path.empty()) return ERROR_REGISTRY_IO_FAILED;
   if (int32_t rc = PrepareFile(path)) return rc;
   // Without SQLITE_OPEN_CREATE and URI names: the path is only ever this one file. A file the
-  // user may not write is opened read-only.
-  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+  // user may not write is opened read-only, and so is one in a directory where its journal
+  // cannot be made.
+  bool journal = access(DirectoryOf(path).c_str(), W_OK | X_OK) == 0;
+  int rc = sqlite3_open_v2(path.c_str(), &db_,
+                           journal ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
   if (rc != SQLITE_OK)
     return rc == SQLITE_CANTOPEN ? CodeForErrno(sqlite3_system_errno(db_)) : CodeForSqlite(rc);
   readOnly_ = sqlite3_db_readonly(db_, "main") == 1;

@@ -15,8 +15,9 @@ struct sqlite3_stmt;
 // Keys and values keep the case they were created with and are found case-insensitively;
 // subkeys enumerate in name order, values in creation order. Every write is one transaction.
 // A store that cannot be used (a directory that cannot be made, a damaged or foreign file, no
-// rights) never throws: every call then answers with OpenResult(). A file that is writable but
-// not writable by this user is used read-only: reads work, write access is denied (5).
+// rights) never throws: every call then answers with OpenResult(). A file this user may not
+// write, or one in a directory that cannot hold its journal, is used read-only: reads work,
+// write access is denied (5).
 class SqliteRegistry : public RegistryApi {
  public:
   // Codes beyond the ones in platform/Registry.h that the store answers with.

@@ -1,1 +1,134 @@
-// The forms run time on Qt 6 Widgets.
+#include "qt/QtFormsRuntime.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QMessageBox>
+
+#include "qt/FontCatalog.h"
+#include "qt/QtForm.h"
+#include "qt/QtFormWindow.h"
+#include "qt/QtIconHandles.h"
+#include "qt/QtNotifyIcons.h"
+#include "qt/QtScreen.h"
+#include "qt/QtWindowPos.h"
+#include "qt/SingleInstance.h"
+#include "runtime/RuntimeError.h"
+
+namespace {
+
+// Handles step by a few units, as window handles do.
+constexpr int32_t kHandleStep = 4;
+
+}  // namespace
+
+QtFormsRuntime::QtFormsRuntime(int& argc, char** argv) {
+  if (!QApplication::instance()) ownedApp_ = std::make_unique<QApplication>(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  screen_ = std::make_unique<QtScreen>();
+  fonts_ = std::make_unique<FontCatalog>();
+  icons_ = std::make_unique<QtIconHandles>();
+  notifyIcons_ = std::make_unique<QtNotifyIcons>(
+      *icons_, [this](int32_t hWnd, uint32_t message) { DeliverIconMessage(hWnd, message); });
+  windowPos_ = std::make_unique<QtWindowPos>([this](int32_t hWnd) { return FormByHandle(hWnd); });
+  instance_ = std::make_unique<SingleInstance>(
+      SingleInstance::DefaultLockPath(QCoreApplication::applicationName().toStdString()));
+}
+
+QtFormsRuntime::~QtFormsRuntime() {
+  notifyIcons_->RemoveAll();
+}
+
+std::unique_ptr<Form> QtFormsRuntime::CreateForm(const FormLayout& layout, FormEventSink& sink) {
+  const int32_t handle = nextHandle_;
+  nextHandle_ += kHandleStep;
+  auto form = std::make_unique<QtForm>(layout, sink, *this, handle);
+  forms_[handle] = form.get();
+  return form;
+}
+
+int QtFormsRuntime::Run(Form& form) {
+  auto* qtForm = dynamic_cast<QtForm*>(&form);
+  if (!qtForm) Raise(ErrorNumber::InvalidProcedureCall);
+  qtForm->Load();
+  if (ended_ || !qtForm->Loaded()) return 0;
+  running_ = true;
+  const int code = QApplication::exec();
+  running_ = false;
+  return ended_ ? 0 : code;
+}
+
+void QtFormsRuntime::End() {
+  if (ended_) return;
+  ended_ = true;
+  for (auto& [handle, form] : forms_) {
+    form->StopTimers();
+    form->Window().hide();
+  }
+  notifyIcons_->RemoveAll();
+  // Leaves every loop, a message box's too; Run then returns.
+  QCoreApplication::exit(0);
+}
+
+bool QtFormsRuntime::PrevInstance() {
+  return instance_->AnotherRunning();
+}
+
+void QtFormsRuntime::DoEvents() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtFormsRuntime::MsgBox(const std::string& prompt, const std::string& title) {
+  if (ended_) return;
+  QMessageBox box(
+      QMessageBox::NoIcon,
+      title.empty() ? QCoreApplication::applicationName() : QString::fromStdString(title),
+      QString::fromStdString(prompt), QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+std::string QtFormsRuntime::DigitGroupSeparator() const {
+  return QLocale::system().groupSeparator().toStdString();
+}
+
+const Screen& QtFormsRuntime::ScreenInfo() const {
+  return *screen_;
+}
+
+ShellNotifyIconFn QtFormsRuntime::NotifyIconFunction() {
+  return [icons = notifyIcons_.get()](uint32_t message, const NOTIFYICONDATA* data) {
+    return icons->ShellNotifyIcon(message, data);
+  };
+}
+
+SetWindowPosFn QtFormsRuntime::WindowPosFunction() {
+  return [pos = windowPos_.get()](int32_t hWnd, int32_t after, int32_t x, int32_t y, int32_t cx,
+                                  int32_t cy, uint32_t flags) {
+    return pos->SetWindowPos(hWnd, after, x, y, cx, cy, flags);
+  };
+}
+
+QtForm* QtFormsRuntime::FormByHandle(int32_t hWnd) const {
+  auto found = forms_.find(hWnd);
+  return found == forms_.end() ? nullptr : found->second;
+}
+
+void QtFormsRuntime::Unregister(QtForm& form) {
+  forms_.erase(form.hWnd());
+}
+
+void QtFormsRuntime::FormUnloaded(QtForm&) {
+  for (auto& [handle, form] : forms_)
+    if (form->Loaded()) return;
+  if (running_) QCoreApplication::exit(0);
+}
+
+// The icon's message reaches the form as a mouse move of the window whose x is the message
+// number in the form's unit, twips.
+void QtFormsRuntime::DeliverIconMessage(int32_t hWnd, uint32_t mouseMessage) {
+  QtForm* form = FormByHandle(hWnd);
+  if (!form) return;
+  MouseArgs args;
+  args.X = static_cast<float>(static_cast<int64_t>(mouseMessage) * screen_->TwipsPerPixelX());
+  form->Deliver(form->Name(), FormEvent::MouseMove, args);
+}

@@ -19,7 +19,7 @@ constexpr int64_t kLastDataPosition = 252;
 using Buffer = std::array<char, kBufferSize>;
 
 // Lengths come back in an unsigned 32-bit variable that the class holds as a signed Long.
-int64_t AsLong(uint32_t length) {
+int32_t AsLong(uint32_t length) {
   return static_cast<int32_t>(length);
 }
 
@@ -95,7 +95,7 @@ std::string hsReg::QueryValue(int32_t hndKey, const std::string& kValue) {
   Buffer data{};
   api_->RegQueryValueExA(hndKey, kValue.c_str(), nullptr, &type,
                          reinterpret_cast<uint8_t*>(data.data()), &size);
-  return Prefix(data, CheckedSub<int32_t>(static_cast<int32_t>(AsLong(size)), 1));
+  return Prefix(data, CheckedSub<int32_t>(AsLong(size), 1));
 }
 
 int32_t hsReg::QueryValueLong(int32_t hndKey, const std::string& kValue) {

@@ -134,6 +134,11 @@ TEST_F(StoreFileTest, PersistsAcrossReopenInAPrivateFile) {
 }
 
 TEST_F(StoreFileTest, AValueReportedWrittenSurvivesSigkillOfTheWriter) {
+  {
+    SqliteRegistry store(path);
+    int32_t key = 0;
+    ASSERT_EQ(CreateKey(store, "SOFTWARE\\Killed", KEY_ALL_ACCESS, &key), 0);
+  }
   std::mt19937 random(12345);
   for (int round = 0; round < 25; ++round) {
     int fds[2];
@@ -272,39 +277,55 @@ TEST_F(StoreFileTest, APlaceWhereNoFileCanBeMadeFailsOpens) {
   EXPECT_EQ(ReadFile(dir + "/plain"), "a file, not a directory");
 }
 
-TEST_F(StoreFileTest, AFileTheUserCannotWriteIsReadOnly) {
-  Fill(path, 3);
-  {
-    SqliteRegistry store(path);
-    int32_t key = 0;
-    ASSERT_EQ(CreateKey(store, "SOFTWARE\\Cards", KEY_ALL_ACCESS, &key), 0);
-    ASSERT_EQ(SetDword(store, key, "ShowIcon", 1), 0);
-  }
-  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-  ASSERT_EQ(chmod(path.c_str(), geteuid() == 0 ? 0644 : 0444), 0);
-  const std::string before = ReadFile(path);
+// What a user without write rights sees of a store: reads work, write access is denied.
+std::string ReadOnlyReport(const std::string& path) {
+  if (!DropPrivileges()) return "cannot drop privileges";
+  SqliteRegistry store(path);
+  int32_t all = 0x7777, read = 0, created = 0;
+  std::ostringstream out;
+  out << "result=" << store.OpenResult() << " readonly=" << store.ReadOnly();
+  out << " open-all=" << OpenKey(store, "SOFTWARE\\Cards", KEY_ALL_ACCESS, &all) << "/" << all;
+  out << " open-read=" << OpenKey(store, "SOFTWARE\\Cards", KEY_READ, &read);
+  out << " query=" << GetDword(store, read, "ShowIcon");
+  out << " create-existing=" << CreateKey(store, "SOFTWARE\\Cards", KEY_READ, &created);
+  out << " create-new=" << CreateKey(store, "SOFTWARE\\New", KEY_READ, &created);
+  out << " set=" << SetDword(store, HKEY_LOCAL_MACHINE, "V", 1);
+  out << " delete-value=" << store.RegDeleteValueA(read, "ShowIcon");
+  out << " delete-key=" << store.RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Cards");
+  return out.str();
+}
 
-  std::string report = InChild([&] {
-    if (!DropPrivileges()) return std::string("cannot drop privileges");
-    SqliteRegistry store(path);
-    int32_t all = 0x7777, read = 0, created = 0;
-    std::ostringstream out;
-    out << "result=" << store.OpenResult() << " readonly=" << store.ReadOnly();
-    out << " open-all=" << OpenKey(store, "SOFTWARE\\Cards", KEY_ALL_ACCESS, &all) << "/" << all;
-    out << " open-read=" << OpenKey(store, "SOFTWARE\\Cards", KEY_READ, &read);
-    out << " query=" << GetDword(store, read, "ShowIcon");
-    out << " create-existing=" << CreateKey(store, "SOFTWARE\\Cards", KEY_READ, &created);
-    out << " create-new=" << CreateKey(store, "SOFTWARE\\New", KEY_READ, &created);
-    out << " set=" << SetDword(store, HKEY_LOCAL_MACHINE, "V", 1);
-    out << " delete-value=" << store.RegDeleteValueA(read, "ShowIcon");
-    out << " delete-key=" << store.RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Cards");
-    return out.str();
-  });
-  if (report == "cannot drop privileges") GTEST_SKIP() << report;
-  EXPECT_EQ(report,
-            "result=0 readonly=1 open-all=5/0 open-read=0 query=1 create-existing=0 "
-            "create-new=5 set=5 delete-value=5 delete-key=5");
-  EXPECT_EQ(ReadFile(path), before);
+TEST_F(StoreFileTest, AStoreTheUserCannotWriteIsReadOnly) {
+  const bool root = geteuid() == 0;
+  struct Case {
+    const char* what;
+    std::function<int()> restrict;  // 0 when done
+  } cases[] = {
+      // As root the file stays root's, and the user is "nobody".
+      {"file not writable", [&] { return chmod(path.c_str(), root ? 0644 : 0444); }},
+      {"directory not writable, so no journal",
+       [&] { return root ? chown(path.c_str(), 65534, 65534) : chmod(dir.c_str(), 0555); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(path);
+    {
+      SqliteRegistry store(path);
+      int32_t key = 0;
+      ASSERT_EQ(CreateKey(store, "SOFTWARE\\Cards", KEY_ALL_ACCESS, &key), 0);
+      ASSERT_EQ(SetDword(store, key, "ShowIcon", 1), 0);
+    }
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(c.restrict(), 0);
+    const std::string before = ReadFile(path);
+    std::string report = InChild([&] { return ReadOnlyReport(path); });
+    if (report == "cannot drop privileges") GTEST_SKIP() << report;
+    EXPECT_EQ(report,
+              "result=0 readonly=1 open-all=5/0 open-read=0 query=1 create-existing=0 "
+              "create-new=5 set=5 delete-value=5 delete-key=5");
+    EXPECT_EQ(ReadFile(path), before);
+    ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
+  }
 }
 
 TEST_F(StoreFileTest, NoRightsToTheDirectoryOrTheFileFailsOpensWith5) {

@@ -15,6 +15,7 @@ namespace {
 
 constexpr char kCanary = '\xCC';
 constexpr uint32_t kUntouched = 0x7777;
+constexpr int32_t HKEY_CURRENT_CONFIG_ROOT = static_cast<int32_t>(0x80000005u);
 
 std::string Canaries(size_t n) {
   return std::string(n, kCanary);
@@ -447,6 +448,8 @@ TEST_F(StoreTest, DeleteKeyAndValue) {
   EXPECT_EQ(store.RegDeleteKeyA(parent, "Missing"), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(store.RegDeleteKeyA(parent, "\\Child"), ERROR_BAD_PATHNAME);
   EXPECT_EQ(store.RegDeleteKeyA(HKEY_LOCAL_MACHINE, ""), ERROR_ACCESS_DENIED) << "a root";
+  EXPECT_EQ(store.RegDeleteKeyA(Open("", HKEY_CURRENT_CONFIG_ROOT), ""), ERROR_ACCESS_DENIED)
+      << "a root, through a handle opened onto it";
   EXPECT_EQ(store.RegDeleteKeyA(parent, "CHILD\\grandchild"), ERROR_SUCCESS);
   EXPECT_TRUE(Values(Create("Child\\Grandchild", parent)).empty()) << "its values went with it";
   EXPECT_EQ(store.RegDeleteKeyA(Open("Child\\Grandchild", parent), ""), ERROR_SUCCESS)

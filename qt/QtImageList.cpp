@@ -1,0 +1,30 @@
+#include "qt/QtImageList.h"
+
+#include <QImage>
+#include <QPixmap>
+
+#include "qt/QtIconHandles.h"
+#include "resources/Resources.h"
+#include "runtime/RuntimeError.h"
+
+namespace {
+
+QIcon LoadIcon(const std::string& name) {
+  auto data = FindResource("ICON", name);
+  if (!data) Raise(ErrorNumber::ResourceNotFound);
+  QImage image;
+  if (!image.loadFromData(data->data(), static_cast<int>(data->size())))
+    Raise(ErrorNumber::ResourceNotFound);
+  return QIcon(QPixmap::fromImage(image));
+}
+
+}  // namespace
+
+QtImageList::QtImageList(const ControlLayout& layout, QtIconHandles& icons) {
+  for (const std::string& name : layout.Images) handles_.push_back(icons.Add(LoadIcon(name)));
+}
+
+int32_t QtImageList::Picture(int32_t index) const {
+  if (index < 1 || index > Count()) Raise(ErrorNumber::ImageIndexOutOfBounds);
+  return handles_[static_cast<size_t>(index - 1)];
+}

@@ -1,0 +1,66 @@
+#include "qt/QtLabel.h"
+
+#include <QPainter>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "qt/FontCatalog.h"
+#include "qt/QtColors.h"
+#include "qt/QtScreen.h"
+
+namespace {
+
+// CR LF, a lone CR and a lone LF each break the line, as they do in a classic label.
+QString LineBreaks(const std::string& caption) {
+  static const QRegularExpression breaks(QStringLiteral("\r\n|\r"));
+  return QString::fromStdString(caption).replace(breaks, QStringLiteral("\n"));
+}
+
+}  // namespace
+
+QtLabel::QtLabel(const ControlLayout& layout, QWidget& container, const QtScreen& screen,
+                 const FontCatalog& fonts)
+    : QWidget(&container),
+      foreColor_(layout.ForeColor),
+      backColor_(layout.BackColor),
+      align_(layout.Align),
+      rect_(layout.Rect) {
+  setObjectName(QString::fromStdString(layout.Name));
+  setGeometry(screen.PixelsX(rect_.Left), screen.PixelsY(rect_.Top),
+              std::max(0, screen.PixelsX(rect_.Width)), std::max(0, screen.PixelsY(rect_.Height)));
+  setFont(fonts.Font(layout.Font));
+  setMouseTracking(true);
+  Caption(layout.Caption);
+}
+
+void QtLabel::Caption(const std::string& text) {
+  if (text == caption_ && !text_.isNull()) return;
+  caption_ = text;
+  text_ = LineBreaks(text);
+  update();
+}
+
+uint32_t QtLabel::ForeColor() const {
+  return foreColor_ ? *foreColor_ : QtColors::FromQColor(palette().color(QPalette::ButtonText));
+}
+
+void QtLabel::ForeColor(uint32_t color) {
+  if (foreColor_ == color) return;
+  foreColor_ = color;
+  update();
+}
+
+int QtLabel::TextFlags() const {
+  int horizontal = Qt::AlignLeft;
+  if (align_ == Alignment::Right) horizontal = Qt::AlignRight;
+  if (align_ == Alignment::Center) horizontal = Qt::AlignHCenter;
+  return horizontal | Qt::AlignTop | Qt::TextWordWrap;
+}
+
+void QtLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (backColor_) painter.fillRect(rect(), QtColors::ToQColor(*backColor_));
+  painter.setPen(QtColors::ToQColor(ForeColor()));
+  painter.setFont(font());
+  painter.drawText(rect(), TextFlags(), text_);
+}

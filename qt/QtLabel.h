@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+#include "platform/Forms.h"
+
+class QtScreen;
+class FontCatalog;
+
+// A classic label: its caption drawn in its fore colour and font, aligned left, right or
+// centred from the top edge, broken at line feeds and wrapped at word boundaries to its width,
+// and cut at its edges. With no back colour it is transparent.
+class QtLabel : public QWidget, public Control {
+ public:
+  QtLabel(const ControlLayout& layout, QWidget& container, const QtScreen& screen,
+          const FontCatalog& fonts);
+
+  std::string Caption() const override { return caption_; }
+  void Caption(const std::string& text) override;
+  uint32_t ForeColor() const override;
+  void ForeColor(uint32_t color) override;
+  TwipsRect Rect() const override { return rect_; }
+
+  // The caption as drawn: line breaks as line feeds.
+  QString DisplayText() const { return text_; }
+  int TextFlags() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::string caption_;
+  QString text_;
+  std::optional<uint32_t> foreColor_;  // none: the palette's button-text colour
+  std::optional<uint32_t> backColor_;
+  Alignment align_;
+  TwipsRect rect_;
+};

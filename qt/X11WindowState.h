@@ -1,0 +1,13 @@
+#pragma once
+
+class QWidget;
+
+// Window-manager states that Qt does not set itself, sent over the X connection. On other
+// platforms (Wayland, offscreen) the calls do nothing.
+class X11WindowState {
+ public:
+  // Keeps the window out of the taskbar (_NET_WM_STATE_SKIP_TASKBAR): written into the window's
+  // state while it is unmapped, where the window manager reads it when mapping, or asked of the
+  // window manager while it is mapped.
+  static void SkipTaskbar(QWidget& window);
+};

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "QtTestSupport.h"
+#include "qt/QtForm.h"
+#include "qt/QtIconHandles.h"
+#include "qt/QtNotifyIcons.h"
+
+namespace {
+
+using namespace NotifyIcon;
+
+NOTIFYICONDATA Record(int32_t hWnd, int32_t hIcon, const char* tip) {
+  NOTIFYICONDATA data{};
+  data.cbSize = sizeof data;
+  data.hWnd = hWnd;
+  data.uID = 1;
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data.uCallbackMessage = WM_MOUSEMOVE;
+  data.hIcon = hIcon;
+  std::memset(data.szTip, ' ', sizeof data.szTip);
+  std::memcpy(data.szTip, tip, std::strlen(tip) + 1);
+  return data;
+}
+
+class QtNotifyIconsTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<QtFormsRuntime> runtime = MakeRuntime();
+  QtIconHandles handles;
+  int32_t first = handles.Add(QIcon(QPixmap(32, 32)));
+  int32_t second = handles.Add(QIcon(QPixmap(16, 16)));
+  bool tray = true;
+  bool activationOnly = false;
+  std::vector<std::pair<int32_t, uint32_t>> messages;
+  QtNotifyIcons icons{handles, [this](int32_t hWnd, uint32_t m) { messages.emplace_back(hWnd, m); },
+                      [this] { return tray; }, [this] { return activationOnly; }};
+};
+
+TEST_F(QtNotifyIconsTest, AddModifyDeleteByWindowAndId) {
+  NOTIFYICONDATA data = Record(7, first, "Bytes received: 1,234\r\nBytes sent: 5");
+  EXPECT_EQ(icons.ShellNotifyIcon(NIM_ADD, &data), 1);
+  QSystemTrayIcon* icon = icons.Find(7, 1);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_TRUE(icon->isVisible());
+  EXPECT_EQ(icon->toolTip(), "Bytes received: 1,234\nBytes sent: 5");
+  EXPECT_EQ(icon->icon().cacheKey(), handles.Find(first)->cacheKey());
+  EXPECT_EQ(icons.ShellNotifyIcon(NIM_ADD, &data), 0) << "already there";
+
+  data.hIcon = second;
+  std::memcpy(data.szTip, "Bytes received: \r\nBytes sent: ", 31);
+  EXPECT_EQ(icons.ShellNotifyIcon(NIM_MODIFY, &data), 1);
+  EXPECT_EQ(icon->toolTip(), "Bytes received: \nBytes sent: ");
+  EXPECT_EQ(icon->icon().cacheKey(), handles.Find(second)->cacheKey());
+
+  NOTIFYICONDATA other = Record(8, first, "x");
+  EXPECT_EQ(icons.ShellNotifyIcon(NIM_MODIFY, &other), 0) << "unknown window";
+  other.hWnd = 7;
+  other.uID = 2;
+  EXPECT_EQ(icons.ShellNotifyIcon(NIM_DELETE, &other), 0) << "unknown id";
+
+  EXPECT_EQ(icons.ShellNotifyIcon(NIM_DELETE, &data), 1);
+  EXPECT_EQ(icons.Find(7, 1), nullptr);
+  EXPECT_EQ(icons.ShellNotifyIcon(NIM_DELETE, &data), 0) << "the second removal fails";
+  EXPECT_EQ(icons.ShellNotifyIcon(NIM_MODIFY, &data), 0);
+  EXPECT_EQ(icons.ShellNotifyIcon(NIM_ADD, nullptr), 0);
+  EXPECT_EQ(icons.ShellNotifyIcon(9, &data), 0);
+}
+
+TEST_F(QtNotifyIconsTest, FlagsSayWhichFieldsCount) {
+  NOTIFYICONDATA data = Record(7, first, "one");
+  icons.ShellNotifyIcon(NIM_ADD, &data);
+  data.uFlags = NIF_TIP;
+  data.hIcon = second;
+  std::memcpy(data.szTip, "two", 4);
+  icons.ShellNotifyIcon(NIM_MODIFY, &data);
+  EXPECT_EQ(icons.Find(7, 1)->toolTip(), "two");
+  EXPECT_EQ(icons.Find(7, 1)->icon().cacheKey(), handles.Find(first)->cacheKey());
+}
+
+TEST_F(QtNotifyIconsTest, NoNotificationAreaFailsQuietly) {
+  tray = false;
+  NOTIFYICONDATA data = Record(7, first, "tip");
+  EXPECT_EQ(icons.ShellNotifyIcon(NIM_ADD, &data), 0);
+  EXPECT_EQ(icons.ShellNotifyIcon(NIM_MODIFY, &data), 0);
+  EXPECT_EQ(icons.ShellNotifyIcon(NIM_DELETE, &data), 0);
+}
+
+TEST_F(QtNotifyIconsTest, TooltipTextEndsAtItsNulOrTheField) {
+  NOTIFYICONDATA data = Record(7, first, "");
+  std::memset(data.szTip, 'a', sizeof data.szTip);
+  EXPECT_EQ(QtNotifyIcons::TipText(data), QString(64, 'a'));
+  std::memcpy(data.szTip,
+              "Gr\xC3\xBC\xC3\x9F"
+              "e\0xyz",
+              11);
+  EXPECT_EQ(QtNotifyIcons::TipText(data), QString::fromUtf8("Grüße"));
+}
+
+TEST_F(QtNotifyIconsTest, ActivationsBecomeMouseMessages) {
+  using R = QSystemTrayIcon::ActivationReason;
+  struct Case {
+    R reason;
+    bool activationOnly;
+    std::vector<uint32_t> messages;
+  };
+  const Case cases[] = {
+      {R::Trigger, false, {WM_LBUTTONDOWN, WM_LBUTTONUP}},
+      {R::DoubleClick, false, {WM_LBUTTONDBLCLK}},
+      {R::Context, false, {WM_RBUTTONDOWN, WM_RBUTTONUP}},
+      {R::MiddleClick, false, {WM_MBUTTONDOWN, WM_MBUTTONUP}},
+      {R::Unknown, false, {}},
+      {R::Trigger, true, {WM_LBUTTONDBLCLK}},
+  };
+  for (const Case& c : cases) {
+    activationOnly = c.activationOnly;
+    NOTIFYICONDATA data = Record(7, first, "tip");
+    icons.ShellNotifyIcon(NIM_ADD, &data);
+    messages.clear();
+    emit icons.Find(7, 1)->activated(c.reason);
+    std::vector<uint32_t> got;
+    for (auto& [hWnd, m] : messages) {
+      EXPECT_EQ(hWnd, 7);
+      got.push_back(m);
+    }
+    EXPECT_EQ(got, c.messages) << c.reason << " activation only " << c.activationOnly;
+    icons.ShellNotifyIcon(NIM_DELETE, &data);
+  }
+}
+
+TEST_F(QtNotifyIconsTest, OnlyAMouseMoveCallbackIsDelivered) {
+  NOTIFYICONDATA data = Record(7, first, "tip");
+  data.uCallbackMessage = 0x400;
+  icons.ShellNotifyIcon(NIM_ADD, &data);
+  emit icons.Find(7, 1)->activated(QSystemTrayIcon::DoubleClick);
+  EXPECT_TRUE(messages.empty());
+}
+
+// Through the run time: the icon's double click reaches the form of the record as a mouse move
+// of the window itself, x = 515 pixels in twips.
+TEST(QtNotifyIconRuntimeTest, DoubleClickReachesTheFormAs515) {
+  auto runtime = MakeRuntime();
+  RecordingSink sink;
+  auto form = runtime->CreateForm(SmallLayout(), sink);
+  ShellNotifyIconFn shell = runtime->NotifyIconFunction();
+  NOTIFYICONDATA data = Record(form->hWnd(), 0, "Bytes received: ");
+  shell(NIM_ADD, &data);
+  QSystemTrayIcon* icon = runtime->NotifyIcons().Find(form->hWnd(), 1);
+  ASSERT_NE(icon, nullptr);
+  emit icon->activated(QSystemTrayIcon::DoubleClick);
+  ASSERT_EQ(sink.events.size(), 1u);
+  const RecordedEvent& e = sink.events[0];
+  EXPECT_EQ(e.source, "Main");
+  EXPECT_EQ(e.event, FormEvent::MouseMove);
+  EXPECT_EQ(e.args.Button, 0);
+  EXPECT_EQ(e.args.Shift, 0);
+  EXPECT_EQ(e.args.X, 515 * runtime->ScreenInfo().TwipsPerPixelX());
+  EXPECT_EQ(e.args.Y, 0);
+  // Gone with the run time's end.
+  runtime->End();
+  EXPECT_EQ(runtime->NotifyIcons().Find(form->hWnd(), 1), nullptr);
+}
+
+}  // namespace
