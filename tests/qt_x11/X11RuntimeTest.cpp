@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QToolTip>
 #include <QWindow>
 #include <cstdlib>
 #include <cstring>
@@ -175,25 +176,34 @@ TEST_F(X11RuntimeTest, TopmostIsSetAndClearedOnTheSameWindow) {
   EXPECT_EQ(form->Rect(), (TwipsRect{10365, 4425, 2520, 2635}));
 }
 
-TEST_F(X11RuntimeTest, TrayIconDoubleClickReachesTheFormAs515) {
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "no tray host on the display";
-  NOTIFYICONDATA data{};
-  data.cbSize = sizeof data;
-  data.hWnd = form->hWnd();
-  data.uID = 1;
-  data.uFlags = NotifyIcon::NIF_MESSAGE | NotifyIcon::NIF_ICON | NotifyIcon::NIF_TIP;
-  data.uCallbackMessage = NotifyIcon::WM_MOUSEMOVE;
-  data.hIcon = form->Images("ImageList1").Picture(4);
-  std::strcpy(data.szTip, "Bytes received: 1\r\nBytes sent: 2");
-  ShellNotifyIconFn shell = runtime->NotifyIconFunction();
-  EXPECT_EQ(shell(NotifyIcon::NIM_ADD, &data), 1);
+class X11TrayTest : public X11RuntimeTest {
+ protected:
+  void SetUp() override {
+    X11RuntimeTest::SetUp();
+    if (IsSkipped()) return;
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "no tray host on the display";
+    data.cbSize = sizeof data;
+    data.hWnd = form->hWnd();
+    data.uID = 1;
+    data.uFlags = NotifyIcon::NIF_MESSAGE | NotifyIcon::NIF_ICON | NotifyIcon::NIF_TIP;
+    data.uCallbackMessage = NotifyIcon::WM_MOUSEMOVE;
+    data.hIcon = form->Images("ImageList1").Picture(4);
+    std::strcpy(data.szTip, "Bytes received: 1\r\nBytes sent: 2");
+    shell = runtime->NotifyIconFunction();
+    ASSERT_EQ(shell(NotifyIcon::NIM_ADD, &data), 1);
+    ASSERT_TRUE(WaitFor([&] {
+      icon = Output("xdotool", {"search", "--onlyvisible", "--classname", "qt_x11_tests"});
+      return !icon.empty();
+    })) << "no tray icon window";
+    icon = icon.substr(0, icon.find('\n'));
+  }
 
-  std::string icon;
-  ASSERT_TRUE(WaitFor([&] {
-    icon = Output("xdotool", {"search", "--onlyvisible", "--classname", "qt_x11_tests"});
-    return !icon.empty();
-  })) << "no tray icon window";
-  icon = icon.substr(0, icon.find('\n'));
+  NOTIFYICONDATA data{};
+  ShellNotifyIconFn shell;
+  std::string icon;  // its X window
+};
+
+TEST_F(X11TrayTest, DoubleClickReachesTheFormAs515) {
   QProcess click;
   click.start("xdotool", {"mousemove", "--window", QString::fromStdString(icon), "8", "8", "click",
                           "--repeat", "2", "--delay", "80", "1"});
@@ -213,3 +223,28 @@ TEST_F(X11RuntimeTest, TrayIconDoubleClickReachesTheFormAs515) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tooltip that is open over the icon shows the text of the latest modification.
+TEST_F(X11TrayTest, OpenTooltipShowsTheNewText) {
+  Output("xdotool", {"mousemove", "0", "0"});
+  QTest::qWait(100);
+  Output("xdotool", {"mousemove", "--window", QString::fromStdString(icon), "8", "8"});
+  QTest::qWait(100);
+  Output("xdotool", {"mousemove", "--window", QString::fromStdString(icon), "9", "9"});
+  ASSERT_TRUE(WaitFor([] { return QToolTip::isVisible(); })) << "no tooltip over the icon";
+  EXPECT_EQ(QToolTip::text(), "Bytes received: 1\nBytes sent: 2");
+  std::strcpy(data.szTip, "Bytes received: 3\r\nBytes sent: 4");
+  shell(NotifyIcon::NIM_MODIFY, &data);
+  EXPECT_TRUE(WaitFor([] { return QToolTip::text() == "Bytes received: 3\nBytes sent: 4"; }))
+      << QToolTip::text().toStdString();
+  Output("xdotool", {"mousemove", "0", "0"});
+}
+
+}  // namespace
+
+// Fontconfig keeps caches that it never frees; the leak checker is told so, and nothing else.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
