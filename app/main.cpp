@@ -1,6 +1,23 @@
-#include <cstdio>
+// Wires the Linux platform and the Qt forms run time together and starts the monitor.
+#include <memory>
 
-int main() {
-  std::puts("wirewatch: not assembled yet");
-  return 0;
+#include "linux/LinuxIfTable.h"
+#include "linux/LinuxOsServices.h"
+#include "linux/ProgramRegistry.h"
+#include "linux/SqliteRegistry.h"
+#include "monitor/Main.h"
+#include "qt/QtFormsRuntime.h"
+
+int main(int argc, char** argv) {
+  QtFormsRuntime forms(argc, argv);
+  LinuxOsServices os;
+  Main monitor(MainPlatform{
+      .forms = forms,
+      .getIfTable = LinuxGetIfTable,
+      .shellNotifyIcon = forms.NotifyIconFunction(),
+      .setWindowPos = forms.WindowPosFunction(),
+      .registry = std::make_shared<ProgramRegistry>(SqliteRegistry::DefaultPath()),
+      .os = os,
+  });
+  return monitor.Run();
 }

@@ -41,10 +41,15 @@ size_t FittingBytes(const std::string& text, size_t room) {
   return cut;
 }
 
+// Little-endian, as the table's layout is; a 64-bit counter keeps its low 32 bits.
+void Put32(uint8_t* at, uint64_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
 }  // namespace
 
 void LinkRow::Put(uint32_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes_[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+  Put32(bytes_.data() + offset, value);
 }
 
 void LinkRow::Attributes(const LinkAttributes& link, uint32_t ifType, uint32_t speed,
@@ -93,17 +98,17 @@ void LinkRow::OperStatus(uint32_t status, uint32_t lastChange) {
   Put(IfTable::kLastChange, lastChange);
 }
 
-void LinkRow::Counters(const LinkCounters& c) {
+void LinkRow::Counters(uint8_t* row, const LinkCounters& c) {
   using namespace IfTable;
-  Put64(kInOctets, c.inOctets);
-  Put64(kInUcastPkts, c.inUcastPkts);
-  Put64(kInNUcastPkts, c.inNUcastPkts);
-  Put64(kInDiscards, c.inDiscards);
-  Put64(kInErrors, c.inErrors);
-  Put64(kInUnknownProtos, c.inUnknownProtos);
-  Put64(kOutOctets, c.outOctets);
-  Put64(kOutUcastPkts, c.outUcastPkts);
-  Put64(kOutNUcastPkts, c.outNUcastPkts);
-  Put64(kOutDiscards, c.outDiscards);
-  Put64(kOutErrors, c.outErrors);
+  Put32(row + kInOctets, c.inOctets);
+  Put32(row + kInUcastPkts, c.inUcastPkts);
+  Put32(row + kInNUcastPkts, c.inNUcastPkts);
+  Put32(row + kInDiscards, c.inDiscards);
+  Put32(row + kInErrors, c.inErrors);
+  Put32(row + kInUnknownProtos, c.inUnknownProtos);
+  Put32(row + kOutOctets, c.outOctets);
+  Put32(row + kOutUcastPkts, c.outUcastPkts);
+  Put32(row + kOutNUcastPkts, c.outNUcastPkts);
+  Put32(row + kOutDiscards, c.outDiscards);
+  Put32(row + kOutErrors, c.outErrors);
 }

@@ -4,6 +4,7 @@
 #include <linux/rtnetlink.h>
 #include <net/if.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -51,6 +52,7 @@ uint32_t LinkTable::GetIfTable(uint8_t* pIfTable, uint32_t* pdwSize, int32_t) {
 
 bool LinkTable::Snapshot() {
   ++read_;
+  counted_ = 0;
   if (ReadFromNetlink() || ReadFromProc()) {
     Render();
     return true;
@@ -64,6 +66,7 @@ bool LinkTable::ReadFromNetlink() {
   bool ok = DrainAnnouncements();
   if (ok && !statsRefused_) {
     if (linksStale_) ok = DumpLinks();
+    if (sources_.betweenDumps) sources_.betweenDumps();
     Result counted = ok ? DumpCounters() : Result::Failed;
     statsRefused_ = counted == Result::Refused;
     ok = counted != Result::Failed;
@@ -142,7 +145,7 @@ NetlinkSocket::DumpResult LinkTable::DumpCounters() {
   auto result = NetlinkSocket::DumpResult::Done;
   bool interrupted = true;
   for (int attempt = 0; interrupted && attempt < kDumpAttempts; ++attempt) {
-    countCursor_ = links_.begin();
+    cursor_ = 0;
     result = requests_->Dump(
         RTM_GETSTATS, BytesOf(request),
         [&](uint16_t type, uint16_t, auto payload) {
@@ -174,7 +177,7 @@ void LinkTable::Update(const std::vector<LinkAttributes>& current) {
     next.emplace(attributes.index, std::move(link));
   }
   links_ = std::move(next);
-  countCursor_ = links_.end();
+  laid_ = false;
   announced_.clear();
   rereadAll_ = false;
   watched_ = true;
@@ -187,16 +190,32 @@ void LinkTable::Describe(Link& link) {
                       InterfaceDescription(a.name, sources_.sysfs));
 }
 
+void LinkTable::Lay() {
+  snapshot_.resize(IfTable::kHeaderSize + IfTable::kRowSize * links_.size());
+  slots_.clear();
+  uint8_t* at = snapshot_.data() + IfTable::kHeaderSize;
+  for (const auto& [index, link] : links_) {
+    slots_.push_back(index);
+    std::memcpy(at, link.row.Data(), IfTable::kRowSize);
+    at += IfTable::kRowSize;
+  }
+  countedIn_.assign(slots_.size(), 0);
+  laid_ = true;
+}
+
 void LinkTable::Count(int32_t index, const LinkCounters& counters) {
-  auto found = countCursor_ != links_.end() && countCursor_->first == index ? countCursor_
-                                                                            : links_.find(index);
-  if (found == links_.end()) {
+  if (!laid_) Lay();
+  size_t slot = cursor_;
+  if (slot >= slots_.size() || slots_[slot] != index)
+    slot = std::lower_bound(slots_.begin(), slots_.end(), index) - slots_.begin();
+  if (slot == slots_.size() || slots_[slot] != index) {
     linksStale_ = true;  // a link that came after the latest dump of the links
     return;
   }
-  found->second.row.Counters(counters);
-  found->second.counted = read_;
-  countCursor_ = std::next(found);
+  LinkRow::Counters(snapshot_.data() + IfTable::kHeaderSize + IfTable::kRowSize * slot, counters);
+  if (countedIn_[slot] != read_) ++counted_;
+  countedIn_[slot] = read_;
+  cursor_ = slot + 1;
 }
 
 bool LinkTable::ReadFromProc() {
@@ -222,15 +241,23 @@ bool LinkTable::ReadFromProc() {
 }
 
 void LinkTable::Render() {
-  size_t rows = 0;
-  for (const auto& [index, link] : links_) rows += link.counted == read_;
-  snapshot_.resize(IfTable::kHeaderSize + IfTable::kRowSize * rows);
+  if (!laid_) Lay();
+  size_t rows = slots_.size();
+  if (counted_ != rows) {
+    // Links that went between the dump of the links and the dump of the counters: close up
+    // the rows, and lay the table out afresh on the next read.
+    rows = 0;
+    for (size_t slot = 0; slot < slots_.size(); ++slot) {
+      if (countedIn_[slot] != read_) continue;
+      if (rows != slot)
+        std::memmove(snapshot_.data() + IfTable::kHeaderSize + IfTable::kRowSize * rows,
+                     snapshot_.data() + IfTable::kHeaderSize + IfTable::kRowSize * slot,
+                     IfTable::kRowSize);
+      ++rows;
+    }
+    snapshot_.resize(IfTable::kHeaderSize + IfTable::kRowSize * rows);
+    laid_ = false;
+  }
   const auto count = static_cast<uint32_t>(rows);
   for (int i = 0; i < 4; ++i) snapshot_[i] = static_cast<uint8_t>(count >> (8 * i));
-  uint8_t* at = snapshot_.data() + IfTable::kHeaderSize;
-  for (const auto& [index, link] : links_) {
-    if (link.counted != read_) continue;  // gone between the two dumps
-    std::memcpy(at, link.row.Data(), IfTable::kRowSize);
-    at += IfTable::kRowSize;
-  }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,6 +20,9 @@ struct LinkTableSources {
   SocketFactory socket = KernelSocket;
   std::string procNetDev = "/proc/net/dev";
   DescriptionSources sysfs{};
+  // Runs in every read between learning the links and dumping their counters, where tests
+  // make links vanish or appear in the middle of a read.
+  std::function<void()> betweenDumps{};
 };
 
 // The live interface table in the MIB_IFTABLE layout.
@@ -45,8 +49,7 @@ class LinkTable {
   struct Link {
     LinkAttributes attributes;
     uint32_t operStatus = 0;
-    LinkRow row;
-    uint64_t counted = 0;  // the read whose counters the row holds
+    LinkRow row;  // without counters: those go into the table's copy
   };
 
   bool Snapshot();
@@ -59,6 +62,7 @@ class LinkTable {
   NetlinkSocket::DumpResult DumpCounters();
   void Update(const std::vector<LinkAttributes>& current);
   void Describe(Link& link);
+  void Lay();
   void Count(int32_t index, const LinkCounters& counters);
   void Render();
 
@@ -66,13 +70,19 @@ class LinkTable {
   std::unique_ptr<NetlinkSocket> requests_;
   std::unique_ptr<NetlinkSocket> announcements_;
   std::map<int32_t, Link> links_;  // in index order, the table's row order
-  std::map<int32_t, Link>::iterator countCursor_ = links_.end();  // stats come in index order
-  std::set<int32_t> announced_;  // links whose sysfs attributes are read again
+  std::set<int32_t> announced_;    // links whose sysfs attributes are read again
   bool linksStale_ = true;
   bool rereadAll_ = true;
   bool statsRefused_ = false;  // a kernel without RTM_GETSTATS: counters from the link dump
   bool watched_ = false;       // a first set of links has been seen
   uint64_t read_ = 0;
+  // The table itself: the rows of links_ laid out in index order, one slot per link, whose
+  // counters each read writes in place. Laid out again after the links change.
   std::vector<uint8_t> snapshot_;
+  std::vector<int32_t> slots_;       // the link index of each row
+  std::vector<uint64_t> countedIn_;  // per row, the read whose counters it holds
+  size_t counted_ = 0;               // rows counted in this read
+  size_t cursor_ = 0;                // the row the next counters most likely belong to
+  bool laid_ = false;
   bool pending_ = false;
 };

@@ -8,6 +8,8 @@
 // A close request from outside is refused here and handed to the form, which unloads itself;
 // a change of the window manager's frame is reported so the form can keep its outer rectangle.
 class QtFormWindow : public QWidget {
+  Q_OBJECT
+
  public:
   QtFormWindow();
 

@@ -12,6 +12,8 @@ class FontCatalog;
 // centred from the top edge, broken at line feeds and wrapped at word boundaries to its width,
 // and cut at its edges. With no back colour it is transparent.
 class QtLabel : public QWidget, public Control {
+  Q_OBJECT
+
  public:
   QtLabel(const ControlLayout& layout, QWidget& container, const QtScreen& screen,
           const FontCatalog& fonts);

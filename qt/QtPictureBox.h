@@ -11,6 +11,8 @@ class QtSurface;
 // A picture box: an optional sunken border around the drawable area, which shows the image of
 // its surface and holds the controls placed in the picture box, clipped to it.
 class QtPictureBox : public QWidget, public Control {
+  Q_OBJECT
+
  public:
   QtPictureBox(const ControlLayout& layout, QWidget& container, const QtScreen& screen);
   ~QtPictureBox() override;

@@ -3,9 +3,12 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <utility>
 
 #include "iphelper/CIpHelper.h"
 #include "linux/LinkTable.h"
@@ -136,6 +139,44 @@ TEST(LinkTableInNamespace, FillCallGetsTheSnapshotOfTheSizeCall) {
         << "links that vanished between the two calls cannot fail the read";
     EXPECT_EQ(buffer[0], 3);
     EXPECT_EQ(Names(reader.Read()), Names_{"lo"});
+  });
+}
+
+TEST(LinkTableInNamespace, LinksThatVanishOrAppearMidReadLeaveTheRowsWhole) {
+  InPrivateNetns([] {
+    ASSERT_EQ(Ip("link add wwa type veth peer name wwb"), 0);
+    ASSERT_EQ(Ip("link add wwc type veth peer name wwd"), 0);
+    ASSERT_EQ(Ip("link set wwc mtu 1400"), 0);
+    std::function<void()> midRead;
+    LinkTableSources sources;
+    sources.betweenDumps = [&] {
+      if (midRead) std::exchange(midRead, nullptr)();
+    };
+    LinkTable table(sources);
+    CIpHelper helper([&](uint8_t* p, uint32_t* s, int32_t o) { return table.GetIfTable(p, s, o); },
+                     [](const std::string&, const std::string&) {});
+    auto check = [&](const Names_& expected, const char* when) {
+      auto col = helper.Interfaces();
+      Names_ names;
+      for (const auto& r : *col) {
+        names.push_back(r->InterfaceName());
+        EXPECT_EQ(std::to_string(r->InterfaceIndex()), Sysfs(r->InterfaceName(), "ifindex"))
+            << when << ": " << r->InterfaceName();
+        EXPECT_EQ(r->MaximumTransmissionUnit(), r->InterfaceName() == "wwc"  ? 1400
+                                                : r->InterfaceName() == "lo" ? 65536
+                                                                             : 1500)
+            << when << ": " << r->InterfaceName();
+      }
+      std::sort(names.begin(), names.end());  // veth registers the peer first
+      EXPECT_EQ(names, expected) << when;
+    };
+    check({"lo", "wwa", "wwb", "wwc", "wwd"}, "before");
+    midRead = [] { ASSERT_EQ(Ip("link del wwa"), 0); };
+    check({"lo", "wwc", "wwd"}, "vanished mid-read");
+    check({"lo", "wwc", "wwd"}, "the read after");
+    midRead = [] { ASSERT_EQ(Ip("link add wwe type veth peer name wwf"), 0); };
+    check({"lo", "wwc", "wwd"}, "appeared mid-read");
+    check({"lo", "wwc", "wwd", "wwe", "wwf"}, "the read after");
   });
 }
 

@@ -103,3 +103,8 @@ QRect InkBox(const QImage& image, QRect area, QRgb background) {
         box |= QRect(x, y, 1, 1);
   return box;
 }
+
+// Fontconfig keeps caches that it never frees; the leak checker is told so, and nothing else.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
