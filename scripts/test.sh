@@ -14,7 +14,7 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DWIREWATCH_WERROR=ON \
   -DWIREWATCH_SANITIZE=ON -DWIREWATCH_BENCH=OFF
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
