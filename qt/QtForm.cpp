@@ -37,6 +37,7 @@ QtForm::QtForm(const FormLayout& layout, FormEventSink& sink, QtFormsRuntime& ru
   Build(layout);
   // The native window exists from here on and stays the same window all run long.
   window_->winId();
+  X11WindowState::CaptionOnly(*window_);
   const TwipsRect& design = layout.ClientRect;
   Move(design.Left, design.Top, design.Width, design.Height);
 }

@@ -1,6 +1,15 @@
 #include "qt/QtFormWindow.h"
 
 #include <QCloseEvent>
+#include <QTimer>
+
+namespace {
+
+// A window manager frames a window after it is mapped and tells Qt the frame's size without
+// any event to the widget: the frame is looked at again a few times after each show.
+constexpr int kFrameChecksMs[] = {50, 250, 1000};
+
+}  // namespace
 
 QtFormWindow::QtFormWindow()
     : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {}
@@ -19,7 +28,12 @@ void QtFormWindow::closeEvent(QCloseEvent* event) {
 bool QtFormWindow::event(QEvent* event) {
   const bool handled = QWidget::event(event);
   const QEvent::Type type = event->type();
-  if ((type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) && frameChange_)
-    frameChange_();
+  if (type == QEvent::Show)
+    for (int ms : kFrameChecksMs) QTimer::singleShot(ms, this, [this] { ReportFrame(); });
+  if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) ReportFrame();
   return handled;
+}
+
+void QtFormWindow::ReportFrame() {
+  if (frameChange_) frameChange_();
 }

@@ -23,6 +23,8 @@ class QtFormWindow : public QWidget {
   bool event(QEvent* event) override;
 
  private:
+  void ReportFrame();
+
   std::function<void()> closeRequest_;
   std::function<void()> frameChange_;
 };

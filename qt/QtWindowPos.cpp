@@ -6,6 +6,7 @@
 #include "platform/WindowPos.h"
 #include "qt/QtForm.h"
 #include "qt/QtFormWindow.h"
+#include "qt/X11WindowState.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ void Restack(QWidget& window, int32_t insertAfter) {
       // QWidget::setWindowFlag would hide and re-create the native window; the QWindow's flag
       // changes the window manager's state of the live window.
       if (handle) handle->setFlag(Qt::WindowStaysOnTopHint, insertAfter == HWND_TOPMOST);
+      X11WindowState::CaptionOnly(window);  // Qt has just written its own hints again
       window.raise();
       break;
     case HWND_TOP:

@@ -71,17 +71,40 @@ void AddState(xcb_connection_t* connection, xcb_window_t window, bool mapped, co
   xcb_flush(connection);
 }
 
+xcb_connection_t* Connection() {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
+constexpr uint32_t kMwmHintsFunctions = 1, kMwmHintsDecorations = 2;
+constexpr uint32_t kMwmFuncMove = 4, kMwmFuncClose = 32;
+constexpr uint32_t kMwmDecorBorder = 2, kMwmDecorTitle = 8;
+
 }  // namespace
 
 void X11WindowState::SkipTaskbar(QWidget& window) {
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (!x11 || !x11->connection()) return;
-  AddState(x11->connection(), static_cast<xcb_window_t>(window.winId()), window.isVisible(),
+  xcb_connection_t* connection = Connection();
+  if (!connection) return;
+  AddState(connection, static_cast<xcb_window_t>(window.winId()), window.isVisible(),
            "_NET_WM_STATE_SKIP_TASKBAR");
+}
+
+void X11WindowState::CaptionOnly(QWidget& window) {
+  xcb_connection_t* connection = Connection();
+  if (!connection) return;
+  const xcb_atom_t hints = Atom(connection, "_MOTIF_WM_HINTS");
+  if (hints == XCB_ATOM_NONE) return;
+  const uint32_t values[5] = {kMwmHintsFunctions | kMwmHintsDecorations,
+                              kMwmFuncMove | kMwmFuncClose, kMwmDecorBorder | kMwmDecorTitle, 0, 0};
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
+                      hints, hints, 32, 5, values);
+  xcb_flush(connection);
 }
 
 #else
 
 void X11WindowState::SkipTaskbar(QWidget&) {}
+void X11WindowState::CaptionOnly(QWidget&) {}
 
 #endif

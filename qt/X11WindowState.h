@@ -10,4 +10,7 @@ class X11WindowState {
   // state while it is unmapped, where the window manager reads it when mapping, or asked of the
   // window manager while it is mapped.
   static void SkipTaskbar(QWidget& window);
+  // Asks for a caption bar and a border and nothing else: no window menu, no buttons, no
+  // resizing (the Motif hints, which Qt writes again whenever the window's flags change).
+  static void CaptionOnly(QWidget& window);
 };

@@ -164,16 +164,31 @@ TEST_F(X11RuntimeTest, TopmostIsSetAndClearedOnTheSameWindow) {
   const uint32_t keep = WindowPos::SWP_NOMOVE | WindowPos::SWP_NOSIZE;
   setWindowPos(form->hWnd(), WindowPos::HWND_TOPMOST, 0, 0, 0, 0, keep);
   EXPECT_TRUE(asked(1)) << "_NET_WM_STATE_ABOVE added";
+  // A window manager, where there is one, applies it to the window.
+  const bool managed =
+      !Output("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).empty() &&
+      Output("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("not found") == std::string::npos;
+  auto hasAbove = [&] { return WindowState(id).find("_NET_WM_STATE_ABOVE") != std::string::npos; };
+  if (managed) {
+    EXPECT_TRUE(WaitFor(hasAbove)) << WindowState(id);
+  }
   EXPECT_TRUE(Window().windowHandle()->flags() & Qt::WindowStaysOnTopHint);
   setWindowPos(form->hWnd(), WindowPos::HWND_NOTOPMOST, 0, 0, 0, 0, keep);
   EXPECT_TRUE(asked(0)) << "_NET_WM_STATE_ABOVE removed";
+  if (managed) {
+    EXPECT_TRUE(WaitFor([&] { return !hasAbove(); })) << WindowState(id);
+  }
   EXPECT_FALSE(Window().windowHandle()->flags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(Window().winId(), id);
   EXPECT_TRUE(form->Visible());
   // The X server still knows the same window, mapped where it was.
   const std::string info = Output("xwininfo", {"-id", QString::number(id)});
   EXPECT_NE(info.find("IsViewable"), std::string::npos) << info;
-  EXPECT_EQ(form->Rect(), (TwipsRect{10365, 4425, 2520, 2635}));
+  // The layout's rectangle is the outer one, a window manager's frame included.
+  const TwipsRect outer{10365, 4425, 2520, 2635};
+  EXPECT_TRUE(WaitFor([&] { return form->Rect() == outer; }))
+      << form->Rect().Left << "," << form->Rect().Top << " " << form->Rect().Width << "x"
+      << form->Rect().Height;
 }
 
 class X11TrayTest : public X11RuntimeTest {
