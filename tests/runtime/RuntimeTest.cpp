@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/ErrorOf.h"
+
 #include "runtime/Collection.h"
 #include "runtime/Narrow.h"
 #include "runtime/NumberFormat.h"
@@ -8,14 +10,6 @@
 
 namespace {
 
-int32_t ErrorOf(auto&& statement) {
-  try {
-    statement();
-  } catch (const RuntimeError& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 TEST(NumberFormat, GroupedPattern) {
   struct Case {
