@@ -1,7 +1,6 @@
 #include "qt/QtLabel.h"
 
 #include <QPainter>
-#include <QRegularExpression>
 #include <algorithm>
 
 #include "qt/FontCatalog.h"
@@ -12,8 +11,10 @@ namespace {
 
 // CR LF, a lone CR and a lone LF each break the line, as they do in a classic label.
 QString LineBreaks(const std::string& caption) {
-  static const QRegularExpression breaks(QStringLiteral("\r\n|\r"));
-  return QString::fromStdString(caption).replace(breaks, QStringLiteral("\n"));
+  QString text = QString::fromStdString(caption);
+  if (text.contains(u'\r'))
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+  return text;
 }
 
 }  // namespace

@@ -24,6 +24,16 @@ QIcon Picture(const QtIconHandles& icons, int32_t handle) {
   return QIcon(blank);
 }
 
+void ShowTip(QSystemTrayIcon& tray, const QString& text) {
+  if (text == tray.toolTip()) return;
+  tray.setToolTip(text);
+  // setToolTip leaves a tooltip that is open on screen as it was. The pointer is asked for only
+  // then: asking is a round trip to the display server.
+  if (!QToolTip::isVisible()) return;
+  const QPoint cursor = QCursor::pos();
+  if (tray.geometry().contains(cursor)) QToolTip::showText(cursor, text);
+}
+
 }  // namespace
 
 QtNotifyIcons::QtNotifyIcons(const QtIconHandles& icons, MessageSink sink,
@@ -73,15 +83,13 @@ int32_t QtNotifyIcons::Add(const NOTIFYICONDATA& data) {
 
 void QtNotifyIcons::Apply(Icon& icon, const NOTIFYICONDATA& data) {
   if (data.uFlags & NIF_MESSAGE) icon.callbackMessage = data.uCallbackMessage;
-  if (data.uFlags & NIF_ICON) icon.tray->setIcon(Picture(icons_, data.hIcon));
-  if (data.uFlags & NIF_TIP) {
-    const QString text = TipText(data);
-    icon.tray->setToolTip(text);
-    // setToolTip leaves a tooltip that is open on screen as it was.
-    const QPoint cursor = QCursor::pos();
-    if (QToolTip::isVisible() && icon.tray->geometry().contains(cursor))
-      QToolTip::showText(cursor, text);
+  // A handle names the same picture all run long; setting it again would only make the tray
+  // paint and send the same picture once more.
+  if ((data.uFlags & NIF_ICON) && icon.picture != data.hIcon) {
+    icon.tray->setIcon(Picture(icons_, data.hIcon));
+    icon.picture = data.hIcon;
   }
+  if (data.uFlags & NIF_TIP) ShowTip(*icon.tray, TipText(data));
 }
 
 void QtNotifyIcons::Activated(const Key& key, QSystemTrayIcon::ActivationReason reason) {

@@ -18,7 +18,8 @@ class QtIconHandles;
 // that the tray reports for the first click of it is 513 and 514, so that it does not count as
 // one; where the host reports only activations (a StatusNotifier host), an activation is 515.
 // An icon stays registered while no notification area is there, so that Qt docks it when one
-// appears, but the calls report failure (0) meanwhile.
+// appears, but the calls report failure (0) meanwhile. A modification that repeats the picture or
+// the tooltip on show leaves that part alone, so that an icon that stays the same costs nothing.
 class QtNotifyIcons {
  public:
   // Hands the icon's mouse message to the window hWnd.
@@ -48,6 +49,7 @@ class QtNotifyIcons {
   struct Icon {
     std::unique_ptr<QSystemTrayIcon> tray;
     std::optional<uint32_t> callbackMessage;
+    std::optional<int32_t> picture;  // the handle on show
     bool activationOnly = false;
   };
 

@@ -97,6 +97,21 @@ TEST_F(QtLabelTest, LineFeedsBreakAndLongCaptionsWrapAtWords) {
   EXPECT_TRUE(Box("Wrapped").contains(wrapped));
 }
 
+// Every kind of line break in a caption becomes one line feed; a caption set again after
+// another keeps nothing of the first.
+TEST_F(QtLabelTest, CaptionLineBreaks) {
+  Render({Small("Label", {0, 0, 1500, 600}, "", Alignment::Left)});
+  const std::pair<const char*, const char*> cases[] = {
+      {"Bytes", "Bytes"},     {"a\r\nb", "a\nb"},   {"a\rb", "a\nb"},         {"a\nb", "a\nb"},
+      {"a\r\r\nb", "a\n\nb"}, {"\r\n\r\n", "\n\n"}, {"a\n\rb\r", "a\n\nb\n"}, {"", ""},
+  };
+  for (const auto& [caption, shown] : cases) {
+    form->Controls("Label").Caption(caption);
+    EXPECT_EQ(Label("Label").DisplayText(), shown) << caption;
+    EXPECT_EQ(form->Controls("Label").Caption(), caption);
+  }
+}
+
 TEST_F(QtLabelTest, ColoursFontsAndCaption) {
   ControlLayout plain = LabelAt("Plain", "Picture1", {0, 0, 2355, 495});
   ControlLayout tahoma = LabelAt("Tahoma", "Picture1", {0, 600, 2355, 375}, "Click here to HIDE");

@@ -78,6 +78,30 @@ TEST_F(QtNotifyIconsTest, FlagsSayWhichFieldsCount) {
   EXPECT_EQ(icons.Find(7, 1)->icon().cacheKey(), handles.Find(first)->cacheKey());
 }
 
+// Modifications that repeat the picture or the tooltip on show are left out; the icon still
+// follows every change, back to an earlier picture or text too.
+TEST_F(QtNotifyIconsTest, ModifyFollowsEveryChange) {
+  NOTIFYICONDATA data = Record(7, first, "one");
+  icons.ShellNotifyIcon(NIM_ADD, &data);
+  QSystemTrayIcon* icon = icons.Find(7, 1);
+  const std::pair<int32_t, const char*> steps[] = {
+      {first, "one"}, {second, "one"}, {second, "two"}, {first, "two"},
+      {first, "one"}, {first, "one"},  {0, "one"},      {first, ""},
+  };
+  for (const auto& [hIcon, tip] : steps) {
+    data.hIcon = hIcon;
+    std::memcpy(data.szTip, tip, std::strlen(tip) + 1);
+    EXPECT_EQ(icons.ShellNotifyIcon(NIM_MODIFY, &data), 1);
+    EXPECT_EQ(icon->toolTip(), tip);
+    if (hIcon == 0) {
+      EXPECT_NE(icon->icon().cacheKey(), handles.Find(first)->cacheKey()) << "blank";
+      EXPECT_FALSE(icon->icon().isNull());
+    } else {
+      EXPECT_EQ(icon->icon().cacheKey(), handles.Find(hIcon)->cacheKey()) << hIcon << " " << tip;
+    }
+  }
+}
+
 TEST_F(QtNotifyIconsTest, NoNotificationAreaFailsQuietly) {
   tray = false;
   NOTIFYICONDATA data = Record(7, first, "tip");

@@ -241,6 +241,33 @@ TEST_F(X11TrayTest, DoubleClickReachesTheFormAs515) {
 
 namespace {
 
+// The tray paints its icon again when the picture changes, and not for a modification that
+// only changes the tooltip.
+TEST_F(X11TrayTest, OnlyANewPicturePaints) {
+  QWidget* tray = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->inherits("QSystemTrayIconSys")) tray = w;
+  ASSERT_NE(tray, nullptr) << "no tray icon widget";
+  struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  ASSERT_TRUE(WaitFor([&] { return tray->isVisible(); }));
+  QTest::qWait(300);
+  tray->installEventFilter(&counter);
+  std::strcpy(data.szTip, "Bytes received: 3\r\nBytes sent: 4");
+  shell(NotifyIcon::NIM_MODIFY, &data);
+  QTest::qWait(300);
+  EXPECT_EQ(counter.paints, 0) << "same picture";
+  data.hIcon = form->Images("ImageList1").Picture(1);
+  shell(NotifyIcon::NIM_MODIFY, &data);
+  EXPECT_TRUE(WaitFor([&] { return counter.paints > 0; })) << "new picture";
+  tray->removeEventFilter(&counter);
+}
+
 // A tooltip that is open over the icon shows the text of the latest modification.
 TEST_F(X11TrayTest, OpenTooltipShowsTheNewText) {
   Output("xdotool", {"mousemove", "0", "0"});
