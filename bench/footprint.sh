@@ -1,13 +1,30 @@
 #!/usr/bin/env bash
-# bench/footprint.sh [SECONDS]: whole-process CPU time and resident memory of the monitor over
-# SECONDS (default 60) with its window hidden and shown, beside `ifstat 0.5` and `nload -t 500`
-# run for the same time on the same machine. Needs a built build/release and, without a
-# display, starts a private X server with a tray host.
+# bench/footprint.sh [-n] [-r BYTES_PER_SECOND] [SECONDS]: whole-process CPU time and resident
+# memory of the monitor over SECONDS (default 60) with its window hidden and shown, beside
+# `ifstat 0.5` and `nload -t 500` run for the same time on the same machine. Needs a built
+# build/release (FOOTPRINT_BIN names another binary of the monitor) and, without a display, starts
+# a private X server with a tray host.
+#
+# By default all four see the host's own traffic, which varies from run to run. With -n they run
+# in one private network namespace (root) whose only traffic is a steady loopback trickle of
+# BYTES_PER_SECOND (-r, default 20000), so that runs can be compared with each other.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+netns=0
+rate=20000
+while getopts nr: option; do
+  case $option in
+    n) netns=1 ;;
+    r) rate=$OPTARG ;;
+    *) echo "usage: $0 [-n] [-r BYTES_PER_SECOND] [SECONDS]" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
 seconds=${1:-60}
-bin=build/release/app/wirewatch
+bin=${FOOTPRINT_BIN:-build/release/app/wirewatch}  # another build to compare
+trickle=build/release/tests/e2e/loopback_traffic
 [ -x "$bin" ] || { echo "build first: scripts/build.sh build/release" >&2; exit 1; }
+[ "$netns" = 0 ] || [ -x "$trickle" ] || { echo "build first: $trickle" >&2; exit 1; }
 for tool in ifstat nload; do
   command -v $tool >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $tool >/dev/null
 done
@@ -32,18 +49,38 @@ measure() {
 }
 
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+ns=""
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  [ -z "$ns" ] || ip netns delete "$ns" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
-"$bin" &
+# The measured programs start through $run: inside the private namespace when there is one
+# (ip netns exec becomes the program, so the PID is the program's own).
+run=()
+ifstat_args=(0.5)
+if [ "$netns" = 1 ]; then
+  ifstat_args=(-l 0.5)  # it leaves loopback out unless told
+  ns=wirewatch-footprint-$$
+  ip netns add "$ns"
+  ip netns exec "$ns" ip link set lo up
+  run=(ip netns exec "$ns")
+  "${run[@]}" "$trickle" $((2 * seconds + 30)) "$rate" &
+  pids+=($!)
+fi
+
+"${run[@]}" "$bin" &
 ww=$!
-ifstat 0.5 >/dev/null 2>&1 &
+"${run[@]}" ifstat "${ifstat_args[@]}" >/dev/null 2>&1 &
 ifs=$!
-TERM=xterm script -qfc "nload -t 500" /dev/null >/dev/null 2>&1 &
+TERM=xterm "${run[@]}" script -qfc "nload -t 500" /dev/null >/dev/null 2>&1 &
 pids+=("$ww" "$ifs" $!)
 sleep 1
 nl=$(pgrep -n -x nload)
 measure "wirewatch hidden" "$ww" & m1=$!
-measure "ifstat 0.5" "$ifs" & m2=$!
+measure "ifstat ${ifstat_args[*]}" "$ifs" & m2=$!
 measure "nload -t 500" "$nl" & m3=$!
 wait $m1 $m2 $m3
 
