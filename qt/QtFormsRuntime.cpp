@@ -22,7 +22,14 @@ constexpr int32_t kHandleStep = 4;
 }  // namespace
 
 QtFormsRuntime::QtFormsRuntime(int& argc, char** argv) {
-  if (!QApplication::instance()) ownedApp_ = std::make_unique<QApplication>(argc, argv);
+  if (!QApplication::instance()) {
+    // The layout brings its own colours and fonts. Following the desktop would load its theme
+    // plugin where there is one (GTK's on GNOME and its kin: some 65 MB more resident memory
+    // and a display connection of its own) for nothing the window shows. QT_QPA_PLATFORMTHEME
+    // still names a theme to load.
+    QGuiApplication::setDesktopSettingsAware(false);
+    ownedApp_ = std::make_unique<QApplication>(argc, argv);
+  }
   QApplication::setQuitOnLastWindowClosed(false);
   screen_ = std::make_unique<QtScreen>();
   fonts_ = std::make_unique<FontCatalog>();

@@ -1,6 +1,8 @@
 #include "qt/QtImageList.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 
 #include "qt/QtIconHandles.h"
@@ -12,9 +14,14 @@ namespace {
 QIcon LoadIcon(const std::string& name) {
   auto data = FindResource("ICON", name);
   if (!data) Raise(ErrorNumber::ResourceNotFound);
-  QImage image;
-  if (!image.loadFromData(data->data(), static_cast<int>(data->size())))
-    Raise(ErrorNumber::ResourceNotFound);
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data->data()),
+                                             static_cast<qsizetype>(data->size()));
+  QBuffer buffer(&bytes);
+  // Qt reads PNG itself; told the format and not to guess it, it loads no image format plugin.
+  QImageReader reader(&buffer, "png");
+  reader.setAutoDetectImageFormat(false);
+  QImage image = reader.read();
+  if (image.isNull()) Raise(ErrorNumber::ResourceNotFound);
   return QIcon(QPixmap::fromImage(image));
 }
 

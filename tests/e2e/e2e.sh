@@ -160,6 +160,16 @@ traffic_picture)
   wait_until 10 back_to_idle || fail "the picture stayed lit after the traffic stopped ($now, idle $idle)"
   ok "the picture goes back to idle when the traffic stops"
   ;;
+desktop_theme)
+  # On a GNOME desktop Qt would load the GTK theme plugin, when it is installed; the program
+  # follows no desktop theme unless QT_QPA_PLATFORMTHEME asks for one.
+  plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null)
+  [ -e "$plugins/platformthemes/libqgtk3.so" ] || { echo "no GTK theme plugin: skipped"; exit 77; }
+  XDG_CURRENT_DESKTOP=GNOME start_with_icon pid
+  themes=$(grep -o '[^/]*platformthemes/[^ ]*' "/proc/$pid/maps" | sort -u)
+  [ -z "$themes" ] || fail "theme plugins loaded: $themes"
+  ok "no theme plugin on a GNOME desktop"
+  ;;
 second_instance)
   start_with_icon first
   start_monitor second
