@@ -28,6 +28,11 @@ class LinkRequests::Message {
     bytes_.insert(bytes_.end(), p, p + sizeof value);
     Align();
   }
+  void U32(uint16_t type, uint32_t value) {
+    size_t at = Open(type);
+    Append(value);
+    Close(at);
+  }
   void Name(uint16_t type, const std::string& text) {
     size_t at = Open(type);
     bytes_.insert(bytes_.end(), text.begin(), text.end());
@@ -80,6 +85,24 @@ int LinkRequests::AddVethPair(const std::string& name, const std::string& peer) 
   m.Close(peerInfo);
   m.Close(data);
   m.Close(info);
+  return Send(m);
+}
+
+int LinkRequests::AddBridge(const std::string& name, uint32_t group) {
+  Message m(RTM_NEWLINK, NLM_F_CREATE | NLM_F_EXCL);
+  m.Append(ifinfomsg{});
+  m.Name(IFLA_IFNAME, name);
+  m.U32(IFLA_GROUP, group);
+  size_t info = m.Open(IFLA_LINKINFO);
+  m.Name(IFLA_INFO_KIND, "bridge");
+  m.Close(info);
+  return Send(m);
+}
+
+int LinkRequests::DeleteGroup(uint32_t group) {
+  Message m(RTM_DELLINK, 0);
+  m.Append(ifinfomsg{});
+  m.U32(IFLA_GROUP, group);
   return Send(m);
 }
 

@@ -15,6 +15,9 @@ class LinkRequests {
 
   // Each returns 0 or the kernel's errno.
   int AddVethPair(const std::string& name, const std::string& peer);
+  // A bridge in link group `group`; DeleteGroup removes every link of a group at once.
+  int AddBridge(const std::string& name, uint32_t group);
+  int DeleteGroup(uint32_t group);
   int SetUp(const std::string& name);
   int Delete(const std::string& name);
 
