@@ -22,8 +22,8 @@ using namespace std::chrono_literals;
 
 // Adds and deletes veth pairs in a few slots, at random, as fast as the kernel takes it; about
 // a third of the new pairs are brought up, so that operational states change too. Every few
-// seconds a burst of bridges comes and then goes all at once, in one request, so that a
-// read meets hundreds of rows and hundreds of announcements.
+// seconds a burst of veth pairs comes and then goes all at once, in one request, so that a
+// read meets over a hundred rows and as many announcements at once.
 class Churner {
  public:
   explicit Churner(LinkLifetimes& book) : book_(book), thread_([this] { Run(); }) {}
@@ -34,7 +34,7 @@ class Churner {
     if (thread_.joinable()) thread_.join();
   }
 
-  static constexpr int kBurstLinks = 128;
+  static constexpr int kBurstPairs = 64;
   std::atomic<int64_t> added{0}, deleted{0}, refused{0}, bursts{0};
 
  private:
@@ -44,16 +44,17 @@ class Churner {
 
   void Burst(LinkRequests& requests, int64_t serial) {
     std::vector<std::string> names;
-    for (int i = 0; i < kBurstLinks; ++i) {
-      names.push_back("wb" + std::to_string(serial) + "x" + std::to_string(i));
-      book_.Adding({names.back()});
+    for (int i = 0; i < kBurstPairs; ++i) {
+      std::string stem = std::to_string(serial) + "x" + std::to_string(i);
+      std::vector<std::string> pair{"wb" + stem, "wp" + stem};
+      book_.Adding(pair);
       auto asked = Clock::now();
-      if (requests.AddBridge(names.back(), kBurstGroup) != 0) {
+      if (requests.AddVethPair(pair[0], pair[1], kBurstGroup) != 0) {
         ++refused;
-        names.pop_back();
         continue;
       }
-      book_.Added({names.back()}, asked, Clock::now());
+      book_.Added(pair, asked, Clock::now());
+      names.insert(names.end(), pair.begin(), pair.end());
     }
     book_.Deleting(names, Clock::now());
     refused += requests.DeleteGroup(kBurstGroup) != 0;
@@ -180,12 +181,12 @@ TEST(InterfaceChurn, EveryReadIsCompleteWhileVethPairsComeAndGo) {
     churner.Stop();
 
     std::printf(
-        "churn for %.0f s: %lld pairs added, %lld deleted, %lld bursts of %d links, %lld "
+        "churn for %.0f s: %lld pairs added, %lld deleted, %lld bursts of %d pairs, %lld "
         "requests refused; %lld fast "
         "reads, %lld slow reads\nRSS %lld KiB -> %lld KiB, open descriptors %d -> %d\n",
         duration.count(), static_cast<long long>(churner.added.load()),
         static_cast<long long>(churner.deleted.load()),
-        static_cast<long long>(churner.bursts.load()), Churner::kBurstLinks,
+        static_cast<long long>(churner.bursts.load()), Churner::kBurstPairs,
         static_cast<long long>(churner.refused.load()), static_cast<long long>(fast.reads),
         static_cast<long long>(slow.reads), static_cast<long long>(before.rssKiB),
         static_cast<long long>(after.rssKiB), before.openFds, after.openFds);

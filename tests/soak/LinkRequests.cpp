@@ -72,29 +72,20 @@ LinkRequests::~LinkRequests() {
   close(fd_);
 }
 
-int LinkRequests::AddVethPair(const std::string& name, const std::string& peer) {
+int LinkRequests::AddVethPair(const std::string& name, const std::string& peer, uint32_t group) {
   Message m(RTM_NEWLINK, NLM_F_CREATE | NLM_F_EXCL);
   m.Append(ifinfomsg{});
   m.Name(IFLA_IFNAME, name);
+  if (group != 0) m.U32(IFLA_GROUP, group);
   size_t info = m.Open(IFLA_LINKINFO);
   m.Name(IFLA_INFO_KIND, "veth");
   size_t data = m.Open(IFLA_INFO_DATA);
   size_t peerInfo = m.Open(VETH_INFO_PEER);
   m.Append(ifinfomsg{});
   m.Name(IFLA_IFNAME, peer);
+  if (group != 0) m.U32(IFLA_GROUP, group);
   m.Close(peerInfo);
   m.Close(data);
-  m.Close(info);
-  return Send(m);
-}
-
-int LinkRequests::AddBridge(const std::string& name, uint32_t group) {
-  Message m(RTM_NEWLINK, NLM_F_CREATE | NLM_F_EXCL);
-  m.Append(ifinfomsg{});
-  m.Name(IFLA_IFNAME, name);
-  m.U32(IFLA_GROUP, group);
-  size_t info = m.Open(IFLA_LINKINFO);
-  m.Name(IFLA_INFO_KIND, "bridge");
   m.Close(info);
   return Send(m);
 }
