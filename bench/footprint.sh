@@ -16,9 +16,9 @@ source scripts/desktop.sh
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work WIREWATCH_REGISTRY=$work/registry.sqlite3
 export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
-tick=$(getconf CLK_TCK)
 
-cpu_of() { awk -v t="$tick" '{printf "%.3f", ($14 + $15) / t}' "/proc/$1/stat"; }
+# On-CPU time of all the process's threads, in seconds, from the scheduler's nanosecond counts.
+cpu_of() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END{printf "%.4f", ns / 1e9}'; }
 rss_of() { awk '/VmRSS/{print $2}' "/proc/$1/status"; }
 
 # measure NAME PID: CPU seconds used over the interval and RSS at its end.
@@ -28,7 +28,7 @@ measure() {
   c0=$(cpu_of "$2")
   sleep "$seconds"
   c1=$(cpu_of "$2")
-  printf '%-22s cpu %7.3f s   rss %6d kB\n' "$1" "$(awk -v a="$c0" -v b="$c1" "BEGIN{print b - a}")" "$(rss_of "$2")"
+  printf '%-22s cpu %7.4f s   rss %6d kB\n' "$1" "$(awk -v a="$c0" -v b="$c1" "BEGIN{print b - a}")" "$(rss_of "$2")"
 }
 
 pids=()

@@ -18,6 +18,7 @@
 #include "linux/SqliteRegistry.h"
 #include "runtime/Text.h"
 #include "support/IfTableBuilder.h"
+#include "support/TempDir.h"
 
 namespace discovery_test {
 
@@ -147,14 +148,10 @@ inline std::string WindowsStyle(std::string path) {
 class DiscoveryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/ww-discovery-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
     fs::create_directories(dir / "system32");
     os.env["windir"] = WindowsStyle(dir.string());
     os.env["COMSPEC"] = "C:\\WINDOWS\\system32\\cmd.exe";
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   void Table(const std::vector<IfRow>& rows) { table.tables = {IfTableBuilder::Build(rows)}; }
 
@@ -240,7 +237,8 @@ class DiscoveryTest : public ::testing::Test {
     }));
   }
 
-  fs::path dir;
+  TempDir temp{"ww-discovery"};
+  fs::path dir = temp.path();
   std::vector<std::string> events;
   std::shared_ptr<RecordingRegistry> store = std::make_shared<RecordingRegistry>(events);
   FakeOs os{events};

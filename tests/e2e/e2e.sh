@@ -143,22 +143,21 @@ traffic_picture)
   [ $private_net -eq 1 ] || { echo "needs a private network namespace (root): skipped"; exit 77; }
   start_with_icon pid
   icon=$(icon_windows | head -n 1)
-  sleep 2
-  idle=$(brightness "$icon")
-  in_net_of "$pid" "$traffic" 3 &
+  # The start-up picture is the lit one; once the ticks find no traffic it settles on idle.
+  steady() {
+    local a b
+    a=$(brightness "$icon"); sleep 1; b=$(brightness "$icon")
+    [ "$a" = "$b" ] && idle=$b
+  }
+  wait_until 15 steady || fail "the picture did not settle while there was no traffic"
+  in_net_of "$pid" "$traffic" 8 &
   pids+=($!)
-  lit=$idle
-  for _ in $(seq 25); do
-    b=$(brightness "$icon")
-    awk -v a="$b" -v b="$lit" 'BEGIN{exit !(a > b)}' && lit=$b
-    sleep 0.1
-  done
-  awk -v l="$lit" -v i="$idle" 'BEGIN{exit !(l > i + 0.03)}' ||
-    fail "the picture did not light up while traffic flowed (idle $idle, brightest $lit)"
+  lit_up() { lit=$(brightness "$icon"); awk -v l="$lit" -v i="$idle" 'BEGIN{exit !(l > i + 0.03)}'; }
+  wait_until 7 lit_up || fail "the picture did not light up while traffic flowed (idle $idle, last $lit)"
   ok "traffic lights the picture (idle $idle, traffic $lit)"
-  sleep 2.5
-  back_to_idle() { awk -v a="$(brightness "$icon")" -v i="$idle" 'BEGIN{exit !(a <= i + 0.01)}'; }
-  wait_until 5 back_to_idle || fail "the picture stayed lit after the traffic stopped ($(brightness "$icon"))"
+  wait "${pids[-1]}"
+  back_to_idle() { now=$(brightness "$icon"); awk -v a="$now" -v i="$idle" 'BEGIN{exit !(a <= i + 0.01)}'; }
+  wait_until 10 back_to_idle || fail "the picture stayed lit after the traffic stopped ($now, idle $idle)"
   ok "the picture goes back to idle when the traffic stops"
   ;;
 second_instance)

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include "iphelper/CIpHelper.h"
@@ -60,6 +61,20 @@ struct Reader {
     EXPECT_EQ(boxes, 0);
     return rows;
   }
+
+  // The kernel settles a link's carrier a moment after the change that causes it, so a state
+  // that follows from another link's change is read again until it shows, for a few seconds.
+  std::map<std::string, std::shared_ptr<CInterface>> ReadUntilStatus(const std::string& name,
+                                                                     int32_t status) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto rows = Read();
+    while (rows.count(name) && rows[name]->OperationalStatus() != status &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      rows = Read();
+    }
+    return rows;
+  }
 };
 
 std::vector<std::string> Names(const std::map<std::string, std::shared_ptr<CInterface>>& rows) {
@@ -106,7 +121,7 @@ TEST(LinkTableInNamespace, AddedRenamedChangedAndRemovedLinksShowOnTheNextRead) 
     ASSERT_EQ(Ip("link set wwa mtu 9000 up"), 0);
     ASSERT_EQ(Ip("link set wwc up"), 0);
     ASSERT_EQ(Ip("link set lo up"), 0);
-    rows = reader.Read();
+    rows = reader.ReadUntilStatus("wwa", 5);
     EXPECT_EQ(rows["wwa"]->MaximumTransmissionUnit(), 9000);
     EXPECT_EQ(rows["wwa"]->AdminStatus(), 1);
     EXPECT_EQ(rows["wwa"]->OperationalStatus(), 5);
@@ -117,7 +132,7 @@ TEST(LinkTableInNamespace, AddedRenamedChangedAndRemovedLinksShowOnTheNextRead) 
     EXPECT_EQ(rows["lo"]->OperationalStatus(), 5) << "loopback is up and running";
 
     ASSERT_EQ(Ip("link set wwc down"), 0);
-    rows = reader.Read();
+    rows = reader.ReadUntilStatus("wwa", 2);
     EXPECT_EQ(rows["wwa"]->OperationalStatus(), 2) << "its peer went down";
 
     ASSERT_EQ(Ip("link del wwa"), 0);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "resources/Resources.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -33,16 +34,12 @@ std::string ReadAll(const fs::path& p) {
 class DevconToolTest : public ::testing::Test {
  public:
   void SetUp() override {
-    char name[] = "/tmp/ww-devcon-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
     auto tool = FindResource("CUSTOM", "DEVCON.EXE");
     ASSERT_TRUE(tool);
     std::ofstream(dir / "devcon.exe", std::ios::binary)
         .write(reinterpret_cast<const char*>(tool->data()),
                static_cast<std::streamsize>(tool->size()));
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   Outcome Run(std::vector<std::string> argv) {
     std::vector<char*> args;
@@ -78,7 +75,8 @@ class DevconToolTest : public ::testing::Test {
     setenv("PATH", ((dir / "bin").string() + ":" + getenv("PATH")).c_str(), 1);
   }
 
-  fs::path dir;
+  TempDir temp{"ww-devcon"};
+  fs::path dir = temp.path();
 };
 
 TEST_F(DevconToolTest, HelpShowsTheUsage) {

@@ -15,19 +15,13 @@
 #include "linux/LinuxOsServices.h"
 #include "resources/Resources.h"
 #include "runtime/RuntimeError.h"
+#include "support/ErrorOf.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int32_t ErrorOf(auto&& statement) {
-  try {
-    statement();
-  } catch (const RuntimeError& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 // The same path as the behaviour spells it, with '\' separators.
 std::string WindowsStyle(const fs::path& p) {
@@ -55,13 +49,6 @@ bool NoChildLeft() {
 
 class LinuxOsServicesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/ww-os-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   // A program that records its arguments, session, pid and standard streams, one per line,
   // into log.<pid> (written whole, then renamed, so that a reader never sees half of it).
   fs::path Recorder() {
@@ -89,7 +76,8 @@ class LinuxOsServicesTest : public ::testing::Test {
     return ReadAll(log);
   }
 
-  fs::path dir;
+  TempDir temp{"ww-os"};
+  fs::path dir = temp.path();
   LinuxOsServices os;
 };
 

@@ -11,6 +11,7 @@
 #include "linux/NetworkCardMirror.h"
 #include "linux/SqliteRegistry.h"
 #include "registry/hsReg.h"
+#include "support/TempDir.h"
 
 using namespace Registry;
 namespace fs = std::filesystem;
@@ -26,9 +27,6 @@ void WriteFile(const fs::path& path, const std::string& text) {
 class MirrorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/wirewatch-mirror-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
     sources.system.sysClassNet = root / "net";
     sources.system.udevData = root / "udev";
     sources.networkManagerDevices = root / "nm/devices";
@@ -46,7 +44,6 @@ class MirrorTest : public ::testing::Test {
               "# profile\n[connection]\nid = Office\\sLAN\\\\1\nuuid=aaaa-1111\ntype=ethernet\n"
               "[ipv4]\nid=not this one\n");
   }
-  void TearDown() override { fs::remove_all(root); }
 
   void Interface(const std::string& name, int index, bool device, const std::string& driver = "") {
     fs::path dir = root / "net" / name;
@@ -77,7 +74,8 @@ class MirrorTest : public ::testing::Test {
     return names;
   }
 
-  fs::path root;
+  TempDir temp{"wirewatch-mirror"};
+  fs::path root = temp.path();
   NetworkCardMirror::Sources sources;
   std::shared_ptr<SqliteRegistry> store = std::make_shared<SqliteRegistry>(":memory:");
   hsReg reg{store};

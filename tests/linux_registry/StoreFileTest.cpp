@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "linux/SqliteRegistry.h"
+#include "support/TempDir.h"
 
 using namespace Registry;
 namespace fs = std::filesystem;
@@ -100,16 +101,9 @@ bool DropPrivileges() {
 
 class StoreFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/wirewatch-registry-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    path = dir + "/registry.sqlite3";
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string dir;
-  std::string path;
+  TempDir temp{"wirewatch-registry"};
+  std::string dir = temp.path().string();
+  std::string path = dir + "/registry.sqlite3";
 };
 
 TEST_F(StoreFileTest, PersistsAcrossReopenInAPrivateFile) {

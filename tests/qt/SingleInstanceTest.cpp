@@ -8,19 +8,12 @@
 #include <filesystem>
 
 #include "qt/SingleInstance.h"
+#include "support/TempDir.h"
 
 namespace {
 
 class SingleInstanceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/wirewatch-lock-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    lock = dir + "/wirewatch.lock";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
   // A child process that takes the lock, reports through a pipe and waits to be killed.
   pid_t StartHolder() {
     int ready[2];
@@ -41,8 +34,9 @@ class SingleInstanceTest : public ::testing::Test {
     return pid;
   }
 
-  std::string dir;
-  std::string lock;
+  TempDir temp{"wirewatch-lock"};
+  std::string dir = temp.path().string();
+  std::string lock = dir + "/wirewatch.lock";
 };
 
 TEST_F(SingleInstanceTest, FirstHoldsTheLockAndLaterOnesSeeIt) {

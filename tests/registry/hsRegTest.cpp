@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/ErrorOf.h"
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,14 +15,6 @@ using namespace Registry;
 
 namespace {
 
-int32_t ErrorOf(auto&& statement) {
-  try {
-    statement();
-  } catch (const RuntimeError& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 std::string Bytes(const char* text, size_t size) {
   return std::string(text, size);

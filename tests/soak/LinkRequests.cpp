@@ -24,8 +24,9 @@ class LinkRequests::Message {
 
   template <class T>
   void Append(const T& value) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&value);
-    bytes_.insert(bytes_.end(), p, p + sizeof value);
+    size_t at = bytes_.size();
+    bytes_.resize(at + sizeof value);
+    std::memcpy(bytes_.data() + at, &value, sizeof value);
     Align();
   }
   void U32(uint16_t type, uint32_t value) {
