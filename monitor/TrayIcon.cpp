@@ -12,63 +12,6 @@ namespace {
 
 constexpr size_t kTipSize = sizeof NOTIFYICONDATA{}.szTip;
 
-bool IsContinuation(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
-// UTF-8 to code points; a byte that starts no valid sequence becomes U+FFFD.
-std::u32string Decode(std::string_view text) {
-  std::u32string out;
-  for (size_t i = 0; i < text.size();) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = lead < 0x80           ? 1
-                    : (lead >> 5) == 0x6  ? 2
-                    : (lead >> 4) == 0xE  ? 3
-                    : (lead >> 3) == 0x1E ? 4
-                                          : 0;
-    char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-    bool valid = length > 0 && i + length <= text.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      valid = IsContinuation(next);
-      cp = cp << 6 | (next & 0x3F);
-    }
-    out += valid ? cp : U'\uFFFD';
-    i += valid ? length : 1;
-  }
-  return out;
-}
-
-std::string Encode(std::u32string_view text) {
-  std::string out;
-  for (char32_t cp : text) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | cp >> 6);
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | cp >> 12);
-      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18 & 0x07));
-      out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
-
-// At most `limit` bytes of UTF-8 text, never half a character.
-std::string_view CutUtf8(std::string_view text, size_t limit) {
-  if (text.size() <= limit) return text;
-  size_t cut = limit;
-  while (cut > 0 && IsContinuation(static_cast<unsigned char>(text[cut]))) --cut;
-  return text.substr(0, cut);
-}
-
 // Each character becomes its bytes in the ANSI code page, which is UTF-8: one character can take
 // up to four bytes, so 64 characters need not fit 64 bytes. The shell reads the tip up to its
 // NUL, so the text before the NUL is cut on a character boundary to keep the NUL inside the field;
@@ -78,11 +21,11 @@ void ToAnsiField(const std::u32string& tip, char (&field)[kTipSize]) {
   size_t nul = wide.find(U'\0');
   std::string bytes;
   if (nul == std::u32string_view::npos) {
-    bytes = CutUtf8(Encode(wide), kTipSize);
+    bytes = CutUtf8(Utf32ToUtf8(wide), kTipSize);
   } else {
-    bytes = CutUtf8(Encode(wide.substr(0, nul)), kTipSize - 1);
+    bytes = CutUtf8(Utf32ToUtf8(wide.substr(0, nul)), kTipSize - 1);
     bytes += '\0';
-    bytes += CutUtf8(Encode(wide.substr(nul + 1)), kTipSize - bytes.size());
+    bytes += CutUtf8(Utf32ToUtf8(wide.substr(nul + 1)), kTipSize - bytes.size());
   }
   bytes.resize(kTipSize, ' ');
   std::memcpy(field, bytes.data(), kTipSize);
@@ -154,7 +97,7 @@ void TrayIcon::Remove() {
 // separator of several characters could make the text longer than the field; the NUL then takes
 // the field's last character, so that it is never cut off.
 void TrayIcon::SetTip(const std::string& text) {
-  std::u32string tip = Decode(text);
+  std::u32string tip = Utf8ToUtf32(text);
   size_t nul = tip.find(U'\0');
   if (nul != std::u32string::npos && nul >= kTipSize) tip.erase(kTipSize - 1, nul - (kTipSize - 1));
   tip.resize(kTipSize, U' ');

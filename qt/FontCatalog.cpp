@@ -55,10 +55,10 @@ QFont FontCatalog::DefaultFont() const {
   return font;
 }
 
-QFont FontCatalog::Font(const FontSpec& spec) const {
+QFont FontCatalog::Font(const FontSpec& wanted) const {
   QFont font = DefaultFont();
-  if (!spec.Name.empty()) font.setFamily(Family(QString::fromStdString(spec.Name)));
-  if (spec.Size > 0) font.setPointSizeF(spec.Size);
+  if (!wanted.Name.empty()) font.setFamily(Family(QString::fromStdString(wanted.Name)));
+  if (wanted.Size > 0) font.setPointSizeF(wanted.Size);
   font.setWeight(QFont::Normal);
   return font;
 }

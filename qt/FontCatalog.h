@@ -14,7 +14,7 @@ class FontCatalog {
  public:
   explicit FontCatalog(const QString& wineFontDir = QStringLiteral("/usr/share/wine/fonts"));
 
-  QFont Font(const FontSpec& spec) const;
+  QFont Font(const FontSpec& wanted) const;
   QFont DefaultFont() const;
   // The family that a layout's font name is drawn with.
   QString Family(const QString& name) const;

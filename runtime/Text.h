@@ -16,6 +16,13 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // surrogates become U+FFFD.
 std::string Utf16ToUtf8(const char16_t* units, size_t maxUnits);
 
+// Code points as UTF-8, and back; a byte that starts no valid sequence decodes as U+FFFD.
+std::string Utf32ToUtf8(std::u32string_view text);
+std::u32string Utf8ToUtf32(std::string_view text);
+
+// At most `limit` bytes of UTF-8 text, never half a character.
+std::string_view CutUtf8(std::string_view text, size_t limit);
+
 // The first `length` bytes of `text`, or all of it when it is shorter; a negative length is an
 // invalid-argument error (5).
 std::string Left(std::string_view text, int64_t length);

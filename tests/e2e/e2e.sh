@@ -122,6 +122,10 @@ icon_and_window)
   [ $((bottom - want)) -ge -1 ] && [ $((bottom - want)) -le 1 ] ||
     fail "bottom edge: expected $want (±1), got $bottom (y $y, h $h)"
   ok "shown at $x,$y size ${w}x$h"
+  # xwininfo lists the root's children from the top of the stacking order down.
+  top=$(xwininfo -root -children | awk '/^ +0x/{print $1; exit}')
+  [ $((top)) -eq "$(main_window)" ] || fail "stacking: expected the window on top, got $top"
+  ok "the shown window is on top"
   focus=$(xdotool getwindowfocus)
   [ "$focus" = "$(main_window)" ] || fail "focus: expected window $(main_window), got $focus"
   ok "the shown window has the focus"

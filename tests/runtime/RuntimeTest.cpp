@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "support/ErrorOf.h"
-
 #include "runtime/Collection.h"
 #include "runtime/Narrow.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/SkipMode.h"
 #include "runtime/Text.h"
+#include "support/ErrorOf.h"
 
 namespace {
-
 
 TEST(NumberFormat, GroupedPattern) {
   struct Case {
@@ -17,11 +15,16 @@ TEST(NumberFormat, GroupedPattern) {
     const char* sep;
     const char* text;
   } cases[] = {
-      {0, ",", ""},          {7, ",", "7"},
-      {999, ",", "999"},     {1000, ",", "1,000"},
-      {-1000, ",", "-1,000"}, {1234567890, ",", "1,234,567,890"},
-      {1234567890, ".", "1.234.567.890"}, {INT32_MIN, ",", "-2,147,483,648"},
-      {INT32_MAX, ",", "2,147,483,647"},  {123456, "\u202f", "123\u202f456"},
+      {0, ",", ""},
+      {7, ",", "7"},
+      {999, ",", "999"},
+      {1000, ",", "1,000"},
+      {-1000, ",", "-1,000"},
+      {1234567890, ",", "1,234,567,890"},
+      {1234567890, ".", "1.234.567.890"},
+      {INT32_MIN, ",", "-2,147,483,648"},
+      {INT32_MAX, ",", "2,147,483,647"},
+      {123456, "\u202f", "123\u202f456"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormatGrouped(c.value, c.sep), c.text) << "value " << c.value;
@@ -31,9 +34,8 @@ TEST(NumberFormat, WholePatternRoundsHalvesAwayFromZero) {
   struct Case {
     double value;
     const char* text;
-  } cases[] = {{100.0, "100"}, {5.5, "6"},   {0.4, "0"},   {0.5, "1"}, {2.5, "3"},
-               {-2.5, "-3"},   {-1.4, "-1"}, {1000.0, "1000"}, {0.0, "0"},
-               {-0.3, "-0"},   {-0.0, "0"}};
+  } cases[] = {{100.0, "100"}, {5.5, "6"},       {0.4, "0"}, {0.5, "1"},   {2.5, "3"}, {-2.5, "-3"},
+               {-1.4, "-1"},   {1000.0, "1000"}, {0.0, "0"}, {-0.3, "-0"}, {-0.0, "0"}};
   for (const Case& c : cases) EXPECT_EQ(FormatWhole(c.value), c.text) << "value " << c.value;
 }
 
@@ -63,6 +65,16 @@ TEST(Text, Utf16ToUtf8StopsAtZeroAndBound) {
   EXPECT_EQ(Utf16ToUtf8(units, 2), "et");
   const char16_t accented[] = {u'\u00e9', 0xD83D, 0xDE00, 0xD800, 0};
   EXPECT_EQ(Utf16ToUtf8(accented, 5), "\u00e9\U0001F600\uFFFD");
+}
+
+TEST(Text, Utf8CodingAndCutting) {
+  EXPECT_EQ(Utf32ToUtf8(U"a\u00e9\u202f\U0001F600"), "a\u00e9\u202f\U0001F600");
+  EXPECT_EQ(Utf8ToUtf32("a\u00e9\u202f\U0001F600"), U"a\u00e9\u202f\U0001F600");
+  EXPECT_EQ(Utf8ToUtf32("\xff"
+                        "b\xe2\x80"),
+            U"\uFFFDb\uFFFD\uFFFD");
+  EXPECT_EQ(CutUtf8("ab\u202f", 4), "ab") << "a 3-byte character is not split";
+  EXPECT_EQ(CutUtf8("ab\u202f", 5), "ab\u202f");
 }
 
 TEST(Collection, PositionsAndKeys) {

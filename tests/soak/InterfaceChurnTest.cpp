@@ -21,7 +21,9 @@ using Clock = LinkLifetimes::Clock;
 using namespace std::chrono_literals;
 
 // Adds and deletes veth pairs in a few slots, at random, as fast as the kernel takes it; about
-// a third of the new pairs are brought up, so that operational states change too.
+// a third of the new pairs are brought up, so that operational states change too. Every few
+// seconds a burst of veth pairs comes and then goes all at once, in one request, so that a
+// read meets over a hundred rows and as many announcements at once.
 class Churner {
  public:
   explicit Churner(LinkLifetimes& book) : book_(book), thread_([this] { Run(); }) {}
@@ -32,16 +34,45 @@ class Churner {
     if (thread_.joinable()) thread_.join();
   }
 
-  std::atomic<int64_t> added{0}, deleted{0}, refused{0};
+  static constexpr int kBurstPairs = 64;
+  std::atomic<int64_t> added{0}, deleted{0}, refused{0}, bursts{0};
 
  private:
   static constexpr int kSlots = 12;
+  static constexpr uint32_t kBurstGroup = 77;
+  static constexpr auto kBurstEvery = std::chrono::seconds(5);
+
+  void Burst(LinkRequests& requests, int64_t serial) {
+    std::vector<std::string> names;
+    for (int i = 0; i < kBurstPairs; ++i) {
+      std::string stem = std::to_string(serial) + "x" + std::to_string(i);
+      std::vector<std::string> pair{"wb" + stem, "wp" + stem};
+      book_.Adding(pair);
+      auto asked = Clock::now();
+      if (requests.AddVethPair(pair[0], pair[1], kBurstGroup) != 0) {
+        ++refused;
+        continue;
+      }
+      book_.Added(pair, asked, Clock::now());
+      names.insert(names.end(), pair.begin(), pair.end());
+    }
+    book_.Deleting(names, Clock::now());
+    refused += requests.DeleteGroup(kBurstGroup) != 0;
+    book_.Deleted(names, Clock::now());
+    ++bursts;
+  }
 
   void Run() {
     LinkRequests requests;
     std::mt19937 random(7);
     std::optional<std::string> slots[kSlots];
+    auto nextBurst = Clock::now();  // the first at once, so that warming up sees one
     for (int64_t serial = 0; !stop_;) {
+      if (Clock::now() >= nextBurst) {
+        Burst(requests, ++serial);
+        nextBurst = Clock::now() + kBurstEvery;
+        continue;
+      }
       auto& slot = slots[random() % kSlots];
       if (!slot) {
         ++serial;
@@ -129,10 +160,10 @@ TEST(InterfaceChurn, EveryReadIsCompleteWhileVethPairsComeAndGo) {
     Reader fast(LinuxGetIfTable);
     Reader slow([&](uint8_t* p, uint32_t* s, int32_t o) { return slowTable.GetIfTable(p, s, o); });
     Churner churner(book);
-    auto run = [&](std::chrono::duration<double> span) {
+    auto nextSlow = Clock::now();
+    auto run = [&](std::chrono::duration<double> span, auto more) {
       auto until = Clock::now() + span;
-      auto nextSlow = Clock::now();
-      while (Clock::now() < until) {
+      while (Clock::now() < until || more()) {
         fast.Read(book);
         if (Clock::now() >= nextSlow) {
           slow.Read(book);
@@ -141,17 +172,21 @@ TEST(InterfaceChurn, EveryReadIsCompleteWhileVethPairsComeAndGo) {
         std::this_thread::sleep_for(1ms);
       }
     };
-    run(1s);  // sockets opened, caches and allocator at their working size
+    // Sockets opened, caches and allocator at their working size: a burst and a second.
+    run(1s, [&] { return churner.bursts == 0; });
+    run(1s, [] { return false; });
     const auto before = ProcessFigures::Now();
-    run(duration);
+    run(duration, [] { return false; });
     const auto after = ProcessFigures::Now();
     churner.Stop();
 
     std::printf(
-        "churn for %.0f s: %lld pairs added, %lld deleted, %lld requests refused; %lld fast "
+        "churn for %.0f s: %lld pairs added, %lld deleted, %lld bursts of %d pairs, %lld "
+        "requests refused; %lld fast "
         "reads, %lld slow reads\nRSS %lld KiB -> %lld KiB, open descriptors %d -> %d\n",
         duration.count(), static_cast<long long>(churner.added.load()),
         static_cast<long long>(churner.deleted.load()),
+        static_cast<long long>(churner.bursts.load()), Churner::kBurstPairs,
         static_cast<long long>(churner.refused.load()), static_cast<long long>(fast.reads),
         static_cast<long long>(slow.reads), static_cast<long long>(before.rssKiB),
         static_cast<long long>(after.rssKiB), before.openFds, after.openFds);

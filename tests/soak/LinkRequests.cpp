@@ -29,6 +29,11 @@ class LinkRequests::Message {
     std::memcpy(bytes_.data() + at, &value, sizeof value);
     Align();
   }
+  void U32(uint16_t type, uint32_t value) {
+    size_t at = Open(type);
+    Append(value);
+    Close(at);
+  }
   void Name(uint16_t type, const std::string& text) {
     size_t at = Open(type);
     bytes_.insert(bytes_.end(), text.begin(), text.end());
@@ -68,19 +73,28 @@ LinkRequests::~LinkRequests() {
   close(fd_);
 }
 
-int LinkRequests::AddVethPair(const std::string& name, const std::string& peer) {
+int LinkRequests::AddVethPair(const std::string& name, const std::string& peer, uint32_t group) {
   Message m(RTM_NEWLINK, NLM_F_CREATE | NLM_F_EXCL);
   m.Append(ifinfomsg{});
   m.Name(IFLA_IFNAME, name);
+  if (group != 0) m.U32(IFLA_GROUP, group);
   size_t info = m.Open(IFLA_LINKINFO);
   m.Name(IFLA_INFO_KIND, "veth");
   size_t data = m.Open(IFLA_INFO_DATA);
   size_t peerInfo = m.Open(VETH_INFO_PEER);
   m.Append(ifinfomsg{});
   m.Name(IFLA_IFNAME, peer);
+  if (group != 0) m.U32(IFLA_GROUP, group);
   m.Close(peerInfo);
   m.Close(data);
   m.Close(info);
+  return Send(m);
+}
+
+int LinkRequests::DeleteGroup(uint32_t group) {
+  Message m(RTM_DELLINK, 0);
+  m.Append(ifinfomsg{});
+  m.U32(IFLA_GROUP, group);
   return Send(m);
 }
 

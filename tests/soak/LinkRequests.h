@@ -14,7 +14,10 @@ class LinkRequests {
   LinkRequests& operator=(const LinkRequests&) = delete;
 
   // Each returns 0 or the kernel's errno.
-  int AddVethPair(const std::string& name, const std::string& peer);
+  // Both ends in link group `group` (0 is the default group).
+  int AddVethPair(const std::string& name, const std::string& peer, uint32_t group = 0);
+  // Removes every link of a group in one request.
+  int DeleteGroup(uint32_t group);
   int SetUp(const std::string& name);
   int Delete(const std::string& name);
 
