@@ -54,6 +54,7 @@ cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   [ -z "$ns" ] || ip netns delete "$ns" 2>/dev/null || true
   rm -rf "$work"
+  desktop_stop  # this trap takes the place of the desktop's own
 }
 trap cleanup EXIT
 
