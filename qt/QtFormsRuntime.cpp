@@ -28,6 +28,10 @@ QtFormsRuntime::QtFormsRuntime(int& argc, char** argv) {
     // and a display connection of its own) for nothing the window shows. QT_QPA_PLATFORMTHEME
     // still names a theme to load.
     QGuiApplication::setDesktopSettingsAware(false);
+    // A window this small goes to the display server faster through the connection than
+    // through shared memory, where every paint first waits for the server to be done with the
+    // last one (a round trip, and three switches between threads).
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     ownedApp_ = std::make_unique<QApplication>(argc, argv);
   }
   QApplication::setQuitOnLastWindowClosed(false);
