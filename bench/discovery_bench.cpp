@@ -5,25 +5,16 @@
 
 #include "discovery/modEnum.h"
 #include "linux/LinuxIfTable.h"
+#include "linux/NetworkCardMirror.h"
 #include "linux/SqliteRegistry.h"
 #include "runtime/RuntimeError.h"
+#include "tests/support/FakeLabel.h"
 #include "tests/support/IfTableBuilder.h"
 
 namespace {
 
-const std::string kCards = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards";
-const std::string kClass =
-    "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
-
-class Label : public Control {
- public:
-  std::string Caption() const override { return caption; }
-  void Caption(const std::string& text) override { caption = text; }
-  uint32_t ForeColor() const override { return 0; }
-  void ForeColor(uint32_t) override {}
-  TwipsRect Rect() const override { return {}; }
-  std::string caption;
-};
+const std::string kCards = NetworkCardMirror::kCardList;
+const std::string kClass = NetworkCardMirror::kNetworkClass;
 
 // Only the environment is asked for when no icon needs switching off.
 class QuietOs : public OsServices {
@@ -83,7 +74,7 @@ void RunDiscovery(benchmark::State& state, GetIfTableFn getIfTable, int cards) {
   modEnum module(store, os, nullptr);
   for (auto _ : state) {
     CIpHelper IpHelper(getIfTable, [](const std::string&, const std::string&) {});
-    Label lblType;
+    FakeLabel lblType;
     module.EnumNetworkConnections(IpHelper, lblType);
     benchmark::DoNotOptimize(lblType.caption);
   }

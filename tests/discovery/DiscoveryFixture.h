@@ -15,8 +15,10 @@
 
 #include "discovery/modEnum.h"
 #include "linux/LinuxOsServices.h"
+#include "linux/NetworkCardMirror.h"
 #include "linux/SqliteRegistry.h"
 #include "runtime/Text.h"
+#include "support/FakeLabel.h"
 #include "support/IfTableBuilder.h"
 #include "support/TempDir.h"
 
@@ -24,20 +26,8 @@ namespace discovery_test {
 
 namespace fs = std::filesystem;
 
-inline const std::string kCards = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards";
-inline const std::string kClass =
-    "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
-
-class FakeLabel : public Control {
- public:
-  std::string Caption() const override { return caption; }
-  void Caption(const std::string& text) override { caption = text; }
-  uint32_t ForeColor() const override { return 0; }
-  void ForeColor(uint32_t) override {}
-  TwipsRect Rect() const override { return {}; }
-
-  std::string caption;
-};
+inline const std::string kCards = NetworkCardMirror::kCardList;
+inline const std::string kClass = NetworkCardMirror::kNetworkClass;
 
 // The in-memory store, with a log of every write and of every open of a key, and opens of the
 // keys in `denied` refused as for a user without the rights.
