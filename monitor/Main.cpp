@@ -53,6 +53,11 @@ int Main::Run() {
 }
 
 void Main::OnEvent(const std::string& source, FormEvent event, const MouseArgs& args) {
+  // Only the window's own handlers show and hide it; a handler that fails still counts.
+  struct Afterwards {
+    Main& main;
+    ~Afterwards() { main.HoldGraphWhileHidden(); }
+  } afterwards{*this};
   const bool fromForm = source == kForm;
   switch (event) {
     case FormEvent::Load:
@@ -242,6 +247,13 @@ void Main::tmrGraph_Timer() {
   // A handler that ran meanwhile may have ended the program.
   if (ended_) return;
   Graph().Draw();
+}
+
+// A graph tick returns at once while the window is hidden, so its timer sleeps meanwhile, on its
+// own schedule: a hidden window wakes the program only for the samples.
+void Main::HoldGraphWhileHidden() {
+  if (ended_) return;
+  Skip([&] { form_->Timers("tmrGraph").Hold(!form_->Visible()); });
 }
 
 clsLineGraph& Main::Graph() {

@@ -68,6 +68,7 @@ class Main : public FormEventSink {
   void End();
   void ShowFromIcon();
   void BringToFront();
+  void HoldGraphWhileHidden();
 
   CIpHelper& Ip();
   Control& Controls(const std::string& name) { return form_->Controls(name); }

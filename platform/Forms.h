@@ -39,20 +39,30 @@ struct ControlLayout {
   std::optional<uint32_t> BackColor;  // none: transparent (labels) or the default (pictures)
   FontSpec Font;
   Alignment Align = Alignment::Left;
-  int32_t BorderStyle = 0;              // picture boxes: 0 none, 1 single line
-  int32_t Interval = 0;                 // timers: milliseconds
-  bool Enabled = true;                  // timers
-  std::vector<std::string> Images;      // image lists: resource names of the pictures, in order
+  int32_t BorderStyle = 0;          // picture boxes: 0 none, 1 single line
+  int32_t Interval = 0;             // timers: milliseconds
+  bool Enabled = true;              // timers
+  std::vector<std::string> Images;  // image lists: resource names of the pictures, in order
 };
 
 struct FormLayout {
   std::string Name;
   std::string Caption;
-  TwipsRect ClientRect;  // design position and client size
+  TwipsRect ClientRect;                 // design position and client size
   std::vector<ControlLayout> Controls;  // in creation order
 };
 
-enum class FormEvent { Load, QueryUnload, Unload, Click, DblClick, MouseDown, MouseUp, MouseMove, Timer };
+enum class FormEvent {
+  Load,
+  QueryUnload,
+  Unload,
+  Click,
+  DblClick,
+  MouseDown,
+  MouseUp,
+  MouseMove,
+  Timer
+};
 
 // Mouse buttons: 1 left, 2 right, 4 middle. X and Y in the source's own scale unit.
 struct MouseArgs {
@@ -87,6 +97,9 @@ class Timer {
   virtual bool Enabled() const = 0;
   virtual void Enabled(bool on) = 0;
   virtual int32_t Interval() const = 0;
+  // A held timer keeps its schedule but delivers no tick, so that ticks known to do nothing
+  // cost no wakeup. Let go, it ticks again when the next tick of that schedule is due.
+  virtual void Hold(bool held) = 0;
 };
 
 class ImageList {

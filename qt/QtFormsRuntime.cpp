@@ -35,6 +35,9 @@ QtFormsRuntime::QtFormsRuntime(int& argc, char** argv) {
     ownedApp_ = std::make_unique<QApplication>(argc, argv);
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt reads the system locale from the environment once; asking it on every tick costs a lookup
+  // through the locale's backend for the same answer.
+  groupSeparator_ = QLocale::system().groupSeparator().toStdString();
   screen_ = std::make_unique<QtScreen>();
   fonts_ = std::make_unique<FontCatalog>();
   icons_ = std::make_unique<QtIconHandles>();
@@ -99,7 +102,7 @@ void QtFormsRuntime::MsgBox(const std::string& prompt, const std::string& title)
 }
 
 std::string QtFormsRuntime::DigitGroupSeparator() const {
-  return QLocale::system().groupSeparator().toStdString();
+  return groupSeparator_;
 }
 
 const Screen& QtFormsRuntime::ScreenInfo() const {

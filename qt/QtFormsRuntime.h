@@ -58,6 +58,7 @@ class QtFormsRuntime : public FormsRuntime {
   std::unique_ptr<FontCatalog> fonts_;
   std::unique_ptr<QtIconHandles> icons_;
   std::unique_ptr<QtNotifyIcons> notifyIcons_;
+  std::string groupSeparator_;
   std::unique_ptr<QtWindowPos> windowPos_;
   std::unique_ptr<SingleInstance> instance_;
   std::map<int32_t, QtForm*> forms_;

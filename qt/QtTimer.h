@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -15,9 +17,20 @@ class QtTimer : public Timer {
   bool Enabled() const override { return enabled_; }
   void Enabled(bool on) override;
   int32_t Interval() const override { return interval_; }
+  void Hold(bool held) override;
+
+  // Milliseconds from `elapsed` after a schedule's start to its next tick.
+  static int64_t UntilNextTick(int64_t elapsed, int32_t interval);
 
  private:
+  bool Runs() const { return enabled_ && interval_ > 0 && !held_; }
+  void Timeout();
+
   QTimer timer_;
+  QElapsedTimer schedule_;  // started when the timer is enabled
+  std::function<void()> tick_;
   int32_t interval_;
   bool enabled_ = false;
+  bool held_ = false;
+  bool resuming_ = false;  // the timer waits for the first tick after a hold
 };

@@ -36,6 +36,25 @@ TEST_F(Sampling, HiddenForTenSecondsTheLastTwentySamplesAreFive) {
   EXPECT_EQ(traffic.reads - readsAtStart, 20);
 }
 
+// Showing at 1300 ms does not restart the graph timer: its next tick is the one due at 1800 ms.
+TEST_F(Sampling, TheGraphTimerSleepsWhileHiddenAndKeepsItsSchedule) {
+  Steady(1000);
+  Start();
+  FakeTimer& graph = form().TimerNamed("tmrGraph");
+  EXPECT_TRUE(graph.held);
+  EXPECT_FALSE(form().TimerNamed("Timer1").held);
+  forms.Advance(1300);
+  ShowFromIcon();
+  EXPECT_FALSE(graph.held);
+  forms.Advance(499);
+  EXPECT_TRUE(ReceivedFigures().empty());
+  forms.Advance(1);
+  EXPECT_EQ(ReceivedFigures(), std::vector<std::string>{"0"});
+  forms.Click("Label4");
+  EXPECT_TRUE(graph.held);
+  EXPECT_TRUE(graph.enabled);
+}
+
 // Timers due at the same moment tick in creation order, the graph timer first. Graph ticks at
 // 3600 ms span the reads at 3000 and 3500 ms.
 TEST_F(Sampling, SteadyTrafficShowsTheBytesPerReadAndSamplesThemPlusFive) {

@@ -12,6 +12,7 @@
 #include "qt/QtLabel.h"
 #include "qt/QtPictureBox.h"
 #include "qt/QtScreen.h"
+#include "qt/QtTimer.h"
 #include "runtime/RuntimeError.h"
 
 namespace {
@@ -290,6 +291,40 @@ TEST_F(QtFormTest, TimersTickOnlyOnceTheLoopRuns) {
   EXPECT_TRUE(sink.Of("Off").empty());
   form->Timers("Off").Enabled(true);
   EXPECT_TRUE(form->Timers("Off").Enabled());
+}
+
+TEST_F(QtFormTest, AHeldTimerIsSilentAndTicksAgainOnceLetGo) {
+  FormLayout layout = SmallLayout();
+  layout.Controls.push_back(TimerOf("Timer1", 10));
+  auto form = Make(layout);
+  int ticksWhileHeld = -1;
+  sink.react = [&](const RecordedEvent& e) {
+    if (e.event != FormEvent::Timer) return;
+    const int ticks = sink.Count(FormEvent::Timer);
+    if (ticks == 3) runtime->End();
+    if (ticks != 1) return;
+    form->Timers("Timer1").Hold(true);
+    form->Timers("Timer1").Hold(true);
+    QTimer::singleShot(100, [&] {
+      ticksWhileHeld = sink.Count(FormEvent::Timer) - 1;
+      form->Timers("Timer1").Hold(false);
+    });
+  };
+  QTimer::singleShot(5000, [&] { runtime->End(); });
+  runtime->Run(*form);
+  EXPECT_EQ(ticksWhileHeld, 0);
+  EXPECT_EQ(sink.Count(FormEvent::Timer), 3);
+}
+
+// Let go, a timer ticks when its schedule says, not a whole interval later.
+TEST(QtTimerSchedule, TheNextTickAfterAHoldFallsOnTheSchedule) {
+  struct Case {
+    int64_t elapsed;
+    int64_t until;
+  };
+  for (const Case& c : {Case{0, 600}, Case{1, 599}, Case{1300, 500}, Case{1799, 1}, Case{1800, 600},
+                        Case{int64_t{1} << 40, 224}})
+    EXPECT_EQ(QtTimer::UntilNextTick(c.elapsed, 600), c.until) << "after " << c.elapsed << " ms";
 }
 
 TEST_F(QtFormTest, DisabledTimerIsSilentAndAMessageBoxLetsTicksRun) {

@@ -282,7 +282,7 @@ void FakeForms::Advance(int64_t milliseconds) {
     if (!next) break;
     now = next->due;
     next->due += next->interval;
-    Raise(next->name, FormEvent::Timer);
+    if (!next->held) Raise(next->name, FormEvent::Timer);
   }
   now = until;
 }

@@ -42,11 +42,14 @@ class FakeTimer : public Timer {
   bool Enabled() const override;
   void Enabled(bool on) override;
   int32_t Interval() const override;
+  // Not logged: holding changes when the program wakes, not what it does.
+  void Hold(bool on) override { held = on; }
 
   std::string name;
   bool enabled;
+  bool held = false;
   int32_t interval;
-  int64_t due;  // the clock's time of the next tick
+  int64_t due;  // the clock's time of the next tick, held or not
 
  private:
   FakeForms& forms_;
@@ -147,10 +150,11 @@ class FakeForms : public FormsRuntime {
   bool IconMessage(uint32_t message);
   // The window manager's close: the same as Form::Unload.
   void CloseRequest();
-  // One tick of the named timer, if it is enabled.
+  // One tick of the named timer, if it is enabled, held or not: a tick already on its way when the
+  // timer was held.
   bool Tick(const std::string& timer);
-  // Moves the clock on, ticking every enabled timer when it is due; timers due at the same
-  // moment tick in creation order.
+  // Moves the clock on, ticking every enabled timer that is not held when it is due; timers due at
+  // the same moment tick in creation order.
   void Advance(int64_t milliseconds);
 
   FakeForm& form() { return *form_; }
