@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "qt/QtIconHandles.h"
+#include "qt/QtTrayWatch.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ QtNotifyIcons::QtNotifyIcons(const QtIconHandles& icons, MessageSink sink,
     : icons_(icons),
       sink_(std::move(sink)),
       trayAvailable_(std::move(trayAvailable)),
-      activationOnlyHost_(std::move(activationOnlyHost)) {}
+      activationOnlyHost_(std::move(activationOnlyHost)),
+      watch_(std::make_unique<QtTrayWatch>([this] { TrayMayHaveChanged(); })) {}
 
 QtNotifyIcons::~QtNotifyIcons() = default;
 
@@ -103,8 +105,9 @@ void QtNotifyIcons::Activated(const Key& key, QSystemTrayIcon::ActivationReason 
   }
 }
 
-int32_t QtNotifyIcons::Result() const {
-  return trayAvailable_() ? 1 : 0;
+int32_t QtNotifyIcons::Result() {
+  if (!trayKnown_) trayKnown_ = trayAvailable_();
+  return *trayKnown_ ? 1 : 0;
 }
 
 void QtNotifyIcons::RemoveAll() {

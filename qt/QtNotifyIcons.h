@@ -12,13 +12,15 @@
 #include "platform/NotifyIcon.h"
 
 class QtIconHandles;
+class QtTrayWatch;
 
 // Shell_NotifyIconA on QSystemTrayIcon: one tray icon per (hWnd, uID). The icon's clicks come
 // back as the mouse messages a window would get: a double click is 515, and the activation
 // that the tray reports for the first click of it is 513 and 514, so that it does not count as
 // one; where the host reports only activations (a StatusNotifier host), an activation is 515.
 // An icon stays registered while no notification area is there, so that Qt docks it when one
-// appears, but the calls report failure (0) meanwhile. A modification that repeats the picture or
+// appears, but the calls report failure (0) meanwhile. Whether one is there is asked again only
+// when it may have changed. A modification that repeats the picture or
 // the tooltip on show leaves that part alone, so that an icon that stays the same costs nothing.
 class QtNotifyIcons {
  public:
@@ -34,6 +36,9 @@ class QtNotifyIcons {
   void RemoveAll();
   // The tray icon of (hWnd, uID), or null.
   QSystemTrayIcon* Find(int32_t hWnd, uint32_t uID) const;
+
+  // Forgets whether a notification area is there: the next call asks again.
+  void TrayMayHaveChanged() { trayKnown_.reset(); }
 
   // Whether the session bus has a StatusNotifier host, in which case Qt shows its tray icons
   // through it.
@@ -56,11 +61,13 @@ class QtNotifyIcons {
   int32_t Add(const NOTIFYICONDATA& data);
   void Apply(Icon& icon, const NOTIFYICONDATA& data);
   void Activated(const Key& key, QSystemTrayIcon::ActivationReason reason);
-  int32_t Result() const;
+  int32_t Result();
 
   const QtIconHandles& icons_;
   MessageSink sink_;
   std::function<bool()> trayAvailable_;
   std::function<bool()> activationOnlyHost_;
   std::map<Key, Icon> trayIcons_;
+  std::optional<bool> trayKnown_;
+  std::unique_ptr<QtTrayWatch> watch_;
 };

@@ -31,10 +31,11 @@ class QtNotifyIconsTest : public ::testing::Test {
   int32_t first = handles.Add(QIcon(QPixmap(32, 32)));
   int32_t second = handles.Add(QIcon(QPixmap(16, 16)));
   bool tray = true;
+  int trayAsked = 0;
   bool activationOnly = false;
   std::vector<std::pair<int32_t, uint32_t>> messages;
   QtNotifyIcons icons{handles, [this](int32_t hWnd, uint32_t m) { messages.emplace_back(hWnd, m); },
-                      [this] { return tray; }, [this] { return activationOnly; }};
+                      [this] { return ++trayAsked, tray; }, [this] { return activationOnly; }};
 };
 
 TEST_F(QtNotifyIconsTest, AddModifyDeleteByWindowAndId) {
@@ -108,6 +109,23 @@ TEST_F(QtNotifyIconsTest, NoNotificationAreaFailsQuietly) {
   EXPECT_EQ(icons.ShellNotifyIcon(NIM_ADD, &data), 0);
   EXPECT_EQ(icons.ShellNotifyIcon(NIM_MODIFY, &data), 0);
   EXPECT_EQ(icons.ShellNotifyIcon(NIM_DELETE, &data), 0);
+}
+
+// Asking is dear on a desktop session: the answer is kept until the tray may have come or gone.
+TEST_F(QtNotifyIconsTest, WhetherATrayIsThereIsAskedAgainOnlyAfterAChange) {
+  NOTIFYICONDATA data = Record(7, first, "tip");
+  EXPECT_EQ(icons.ShellNotifyIcon(NIM_ADD, &data), 1);
+  EXPECT_EQ(icons.ShellNotifyIcon(NIM_MODIFY, &data), 1);
+  EXPECT_EQ(trayAsked, 1);
+  tray = false;
+  icons.TrayMayHaveChanged();
+  EXPECT_EQ(icons.ShellNotifyIcon(NIM_MODIFY, &data), 0);
+  EXPECT_EQ(icons.ShellNotifyIcon(NIM_MODIFY, &data), 0);
+  EXPECT_EQ(trayAsked, 2);
+  tray = true;
+  icons.TrayMayHaveChanged();
+  EXPECT_EQ(icons.ShellNotifyIcon(NIM_DELETE, &data), 1);
+  EXPECT_EQ(trayAsked, 3);
 }
 
 TEST_F(QtNotifyIconsTest, TooltipTextEndsAtItsNulOrTheField) {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+#include <functional>
+
+class QDBusServiceWatcher;
+
+// Calls back whenever a notification area may have come or gone, so that the answer to whether
+// one is there can be kept between those moments: asking Qt costs round trips to the session bus
+// on a desktop. An X11 tray comes and goes with window events; a StatusNotifier host on the
+// session bus.
+class QtTrayWatch : public QObject, public QAbstractNativeEventFilter {
+  Q_OBJECT
+
+ public:
+  explicit QtTrayWatch(std::function<void()> changed);
+  ~QtTrayWatch() override;
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+ private slots:
+  void Changed();
+
+ private:
+  std::function<void()> changed_;
+  QDBusServiceWatcher* busWatcher_ = nullptr;  // a child
+};
