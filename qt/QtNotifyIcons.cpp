@@ -1,6 +1,5 @@
 #include "qt/QtNotifyIcons.h"
 
-#include <QCursor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -9,6 +8,7 @@
 #include <cstring>
 
 #include "qt/QtIconHandles.h"
+#include "qt/QtTrayIcon.h"
 #include "qt/QtTrayWatch.h"
 
 namespace {
@@ -23,16 +23,6 @@ QIcon Picture(const QtIconHandles& icons, int32_t handle) {
   QPixmap blank(kBlankIconSize, kBlankIconSize);
   blank.fill(Qt::transparent);
   return QIcon(blank);
-}
-
-void ShowTip(QSystemTrayIcon& tray, const QString& text) {
-  if (text == tray.toolTip()) return;
-  tray.setToolTip(text);
-  // setToolTip leaves a tooltip that is open on screen as it was. The pointer is asked for only
-  // then: asking is a round trip to the display server.
-  if (!QToolTip::isVisible()) return;
-  const QPoint cursor = QCursor::pos();
-  if (tray.geometry().contains(cursor)) QToolTip::showText(cursor, text);
 }
 
 }  // namespace
@@ -57,7 +47,7 @@ int32_t QtNotifyIcons::ShellNotifyIcon(uint32_t dwMessage, const NOTIFYICONDATA*
       return found == trayIcons_.end() ? Add(*lpData) : 0;
     case NIM_MODIFY:
       if (found == trayIcons_.end()) return 0;
-      Apply(found->second, *lpData);
+      Apply(found->second, *lpData, false);
       return Result();
     case NIM_DELETE:
       if (found == trayIcons_.end()) return 0;
@@ -72,18 +62,18 @@ int32_t QtNotifyIcons::ShellNotifyIcon(uint32_t dwMessage, const NOTIFYICONDATA*
 int32_t QtNotifyIcons::Add(const NOTIFYICONDATA& data) {
   const Key key{data.hWnd, data.uID};
   Icon& icon = trayIcons_[key];
-  icon.tray = std::make_unique<QSystemTrayIcon>();
+  icon.tray = std::make_unique<QtTrayIcon>();
   icon.activationOnly = activationOnlyHost_();
   icon.tray->setIcon(Picture(icons_, 0));
   QObject::connect(
       icon.tray.get(), &QSystemTrayIcon::activated,
       [this, key](QSystemTrayIcon::ActivationReason reason) { Activated(key, reason); });
-  Apply(icon, data);
+  Apply(icon, data, true);
   icon.tray->show();
   return Result();
 }
 
-void QtNotifyIcons::Apply(Icon& icon, const NOTIFYICONDATA& data) {
+void QtNotifyIcons::Apply(Icon& icon, const NOTIFYICONDATA& data, bool adding) {
   if (data.uFlags & NIF_MESSAGE) icon.callbackMessage = data.uCallbackMessage;
   // A handle names the same picture all run long; setting it again would only make the tray
   // paint and send the same picture once more.
@@ -91,7 +81,8 @@ void QtNotifyIcons::Apply(Icon& icon, const NOTIFYICONDATA& data) {
     icon.tray->setIcon(Picture(icons_, data.hIcon));
     icon.picture = data.hIcon;
   }
-  if (data.uFlags & NIF_TIP) ShowTip(*icon.tray, TipText(data));
+  if (data.uFlags & NIF_TIP)
+    icon.tray->Tip(data.szTip, adding || icon.activationOnly || QToolTip::isVisible());
 }
 
 void QtNotifyIcons::Activated(const Key& key, QSystemTrayIcon::ActivationReason reason) {
@@ -135,12 +126,6 @@ std::vector<uint32_t> QtNotifyIcons::Messages(QSystemTrayIcon::ActivationReason 
     default:
       return {};
   }
-}
-
-QString QtNotifyIcons::TipText(const NOTIFYICONDATA& data) {
-  const size_t length = strnlen(data.szTip, sizeof data.szTip);
-  QString text = QString::fromUtf8(data.szTip, static_cast<qsizetype>(length));
-  return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 bool QtNotifyIcons::StatusNotifierHostRegistered() {

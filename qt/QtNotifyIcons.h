@@ -12,6 +12,7 @@
 #include "platform/NotifyIcon.h"
 
 class QtIconHandles;
+class QtTrayIcon;
 class QtTrayWatch;
 
 // Shell_NotifyIconA on QSystemTrayIcon: one tray icon per (hWnd, uID). The icon's clicks come
@@ -20,8 +21,8 @@ class QtTrayWatch;
 // one; where the host reports only activations (a StatusNotifier host), an activation is 515.
 // An icon stays registered while no notification area is there, so that Qt docks it when one
 // appears, but the calls report failure (0) meanwhile. Whether one is there is asked again only
-// when it may have changed. A modification that repeats the picture or
-// the tooltip on show leaves that part alone, so that an icon that stays the same costs nothing.
+// when it may have changed. A modification that repeats the picture leaves it alone, so that an
+// icon that stays the same costs nothing; a new tooltip is handed to Qt when it is about to show.
 class QtNotifyIcons {
  public:
   // Hands the icon's mouse message to the window hWnd.
@@ -46,20 +47,18 @@ class QtNotifyIcons {
   // The mouse messages that a tray activation stands for.
   static std::vector<uint32_t> Messages(QSystemTrayIcon::ActivationReason reason,
                                         bool activationOnlyHost);
-  // The tooltip of a record: its ANSI text up to the NUL, CR LF as a line break.
-  static QString TipText(const NOTIFYICONDATA& data);
 
  private:
   using Key = std::pair<int32_t, uint32_t>;
   struct Icon {
-    std::unique_ptr<QSystemTrayIcon> tray;
+    std::unique_ptr<QtTrayIcon> tray;
     std::optional<uint32_t> callbackMessage;
     std::optional<int32_t> picture;  // the handle on show
     bool activationOnly = false;
   };
 
   int32_t Add(const NOTIFYICONDATA& data);
-  void Apply(Icon& icon, const NOTIFYICONDATA& data);
+  void Apply(Icon& icon, const NOTIFYICONDATA& data, bool adding);
   void Activated(const Key& key, QSystemTrayIcon::ActivationReason reason);
   int32_t Result();
 

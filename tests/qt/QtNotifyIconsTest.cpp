@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QHelpEvent>
 #include <cstring>
 
 #include "QtTestSupport.h"
 #include "qt/QtForm.h"
 #include "qt/QtIconHandles.h"
 #include "qt/QtNotifyIcons.h"
+#include "qt/QtTrayIcon.h"
 
 namespace {
 
@@ -22,6 +25,13 @@ NOTIFYICONDATA Record(int32_t hWnd, int32_t hIcon, const char* tip) {
   std::memset(data.szTip, ' ', sizeof data.szTip);
   std::memcpy(data.szTip, tip, std::strlen(tip) + 1);
   return data;
+}
+
+// The tooltip as the tray shows it: the tray asks the icon for it first.
+QString Shown(QSystemTrayIcon* icon) {
+  QHelpEvent ask(QEvent::ToolTip, QPoint(), QPoint());
+  QCoreApplication::sendEvent(icon, &ask);
+  return icon->toolTip();
 }
 
 class QtNotifyIconsTest : public ::testing::Test {
@@ -51,7 +61,7 @@ TEST_F(QtNotifyIconsTest, AddModifyDeleteByWindowAndId) {
   data.hIcon = second;
   std::memcpy(data.szTip, "Bytes received: \r\nBytes sent: ", 31);
   EXPECT_EQ(icons.ShellNotifyIcon(NIM_MODIFY, &data), 1);
-  EXPECT_EQ(icon->toolTip(), "Bytes received: \nBytes sent: ");
+  EXPECT_EQ(Shown(icon), "Bytes received: \nBytes sent: ");
   EXPECT_EQ(icon->icon().cacheKey(), handles.Find(second)->cacheKey());
 
   NOTIFYICONDATA other = Record(8, first, "x");
@@ -75,7 +85,7 @@ TEST_F(QtNotifyIconsTest, FlagsSayWhichFieldsCount) {
   data.hIcon = second;
   std::memcpy(data.szTip, "two", 4);
   icons.ShellNotifyIcon(NIM_MODIFY, &data);
-  EXPECT_EQ(icons.Find(7, 1)->toolTip(), "two");
+  EXPECT_EQ(Shown(icons.Find(7, 1)), "two");
   EXPECT_EQ(icons.Find(7, 1)->icon().cacheKey(), handles.Find(first)->cacheKey());
 }
 
@@ -93,7 +103,7 @@ TEST_F(QtNotifyIconsTest, ModifyFollowsEveryChange) {
     data.hIcon = hIcon;
     std::memcpy(data.szTip, tip, std::strlen(tip) + 1);
     EXPECT_EQ(icons.ShellNotifyIcon(NIM_MODIFY, &data), 1);
-    EXPECT_EQ(icon->toolTip(), tip);
+    EXPECT_EQ(Shown(icon), tip);
     if (hIcon == 0) {
       EXPECT_NE(icon->icon().cacheKey(), handles.Find(first)->cacheKey()) << "blank";
       EXPECT_FALSE(icon->icon().isNull());
@@ -128,15 +138,35 @@ TEST_F(QtNotifyIconsTest, WhetherATrayIsThereIsAskedAgainOnlyAfterAChange) {
   EXPECT_EQ(trayAsked, 3);
 }
 
+// A new tooltip waits until the tray is about to show it, except on hosts that fetch it
+// themselves; what lies past the NUL does not count as a change.
+TEST_F(QtNotifyIconsTest, ANewTooltipGoesToQtWhenItIsAboutToShow) {
+  for (bool host : {false, true}) {
+    activationOnly = host;
+    NOTIFYICONDATA data = Record(7, first, "one");
+    icons.ShellNotifyIcon(NIM_ADD, &data);
+    QSystemTrayIcon* icon = icons.Find(7, 1);
+    EXPECT_EQ(icon->toolTip(), "one") << "added, host " << host;
+    std::memcpy(data.szTip, "two", 4);
+    icons.ShellNotifyIcon(NIM_MODIFY, &data);
+    EXPECT_EQ(icon->toolTip(), host ? "two" : "one") << "host " << host;
+    EXPECT_EQ(Shown(icon), "two") << "host " << host;
+    std::memcpy(data.szTip, "two\0junk", 8);
+    icons.ShellNotifyIcon(NIM_MODIFY, &data);
+    EXPECT_EQ(icon->toolTip(), "two") << "host " << host;
+    icons.ShellNotifyIcon(NIM_DELETE, &data);
+  }
+}
+
 TEST_F(QtNotifyIconsTest, TooltipTextEndsAtItsNulOrTheField) {
   NOTIFYICONDATA data = Record(7, first, "");
   std::memset(data.szTip, 'a', sizeof data.szTip);
-  EXPECT_EQ(QtNotifyIcons::TipText(data), QString(64, 'a'));
+  EXPECT_EQ(QtTrayIcon::TipText(data.szTip, sizeof data.szTip), QString(64, 'a'));
   std::memcpy(data.szTip,
               "Gr\xC3\xBC\xC3\x9F"
               "e\0xyz",
               11);
-  EXPECT_EQ(QtNotifyIcons::TipText(data), QString::fromUtf8("Grüße"));
+  EXPECT_EQ(QtTrayIcon::TipText(data.szTip, sizeof data.szTip), QString::fromUtf8("Grüße"));
 }
 
 TEST_F(QtNotifyIconsTest, ActivationsBecomeMouseMessages) {

@@ -17,6 +17,7 @@
 #include "qt/QtFormWindow.h"
 #include "qt/QtFormsRuntime.h"
 #include "qt/QtLabel.h"
+#include "support/PrintQString.h"
 
 namespace {
 
@@ -266,6 +267,22 @@ TEST_F(X11TrayTest, OnlyANewPicturePaints) {
   shell(NotifyIcon::NIM_MODIFY, &data);
   EXPECT_TRUE(WaitFor([&] { return counter.paints > 0; })) << "new picture";
   tray->removeEventFilter(&counter);
+}
+
+// Modifications while no tooltip is open reach Qt only when one opens: it shows the latest.
+TEST_F(X11TrayTest, ATooltipOpenedLaterShowsTheLatestText) {
+  Output("xdotool", {"mousemove", "0", "0"});
+  std::strcpy(data.szTip, "Bytes received: 5\r\nBytes sent: 6");
+  shell(NotifyIcon::NIM_MODIFY, &data);
+  std::strcpy(data.szTip, "Bytes received: 7\r\nBytes sent: 8");
+  shell(NotifyIcon::NIM_MODIFY, &data);
+  QTest::qWait(100);
+  Output("xdotool", {"mousemove", "--window", QString::fromStdString(icon), "8", "8"});
+  QTest::qWait(100);
+  Output("xdotool", {"mousemove", "--window", QString::fromStdString(icon), "9", "9"});
+  ASSERT_TRUE(WaitFor([] { return QToolTip::isVisible(); })) << "no tooltip over the icon";
+  EXPECT_EQ(QToolTip::text(), "Bytes received: 7\nBytes sent: 8");
+  Output("xdotool", {"mousemove", "0", "0"});
 }
 
 // A tooltip that is open over the icon shows the text of the latest modification.
