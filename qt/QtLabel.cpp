@@ -1,5 +1,6 @@
 #include "qt/QtLabel.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -38,7 +39,7 @@ void QtLabel::Caption(const std::string& text) {
   if (text == caption_ && !text_.isNull()) return;
   caption_ = text;
   text_ = LineBreaks(text);
-  update();
+  Changed();
 }
 
 uint32_t QtLabel::ForeColor() const {
@@ -48,7 +49,7 @@ uint32_t QtLabel::ForeColor() const {
 void QtLabel::ForeColor(uint32_t color) {
   if (foreColor_ == color) return;
   foreColor_ = color;
-  update();
+  Changed();
 }
 
 int QtLabel::TextFlags() const {
@@ -61,7 +62,36 @@ int QtLabel::TextFlags() const {
 void QtLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (backColor_) painter.fillRect(rect(), QtColors::ToQColor(*backColor_));
+  painter.drawImage(0, 0, Drawn());
+}
+
+void QtLabel::resizeEvent(QResizeEvent*) {
+  drawn_ = QImage();
+}
+
+void QtLabel::changeEvent(QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::FontChange || type == QEvent::PaletteChange) drawn_ = QImage();
+  QWidget::changeEvent(event);
+}
+
+void QtLabel::Changed() {
+  drawn_ = QImage();
+  update();
+}
+
+const QImage& QtLabel::Drawn() {
+  const qreal ratio = devicePixelRatioF();
+  if (!drawn_.isNull() && drawn_.devicePixelRatio() == ratio) return drawn_;
+  drawn_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  drawn_.setDevicePixelRatio(ratio);
+  // The text takes its size in pixels from the image's resolution: the widget's own.
+  drawn_.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+  drawn_.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+  drawn_.fill(Qt::transparent);
+  QPainter painter(&drawn_);
   painter.setPen(QtColors::ToQColor(ForeColor()));
   painter.setFont(font());
   painter.drawText(rect(), TextFlags(), text_);
+  return drawn_;
 }

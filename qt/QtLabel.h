@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <optional>
 
@@ -30,12 +31,20 @@ class QtLabel : public QWidget, public Control {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void Changed();
+  // The caption drawn once on a transparent image: laying the text out is the dear part of a
+  // paint, and a label is painted again whenever anything beneath or beside it changes.
+  const QImage& Drawn();
+
   std::string caption_;
   QString text_;
   std::optional<uint32_t> foreColor_;  // none: the palette's button-text colour
   std::optional<uint32_t> backColor_;
   Alignment align_;
   TwipsRect rect_;
+  QImage drawn_;  // null: to draw again
 };
