@@ -1,6 +1,7 @@
 #include "qt/QtLabel.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -59,10 +60,14 @@ int QtLabel::TextFlags() const {
   return horizontal | Qt::AlignTop | Qt::TextWordWrap;
 }
 
-void QtLabel::paintEvent(QPaintEvent*) {
+// Only the caption's own pixels show through a transparent label: a paint that misses them,
+// because it is for a neighbour that overlaps the label's box, leaves the label alone.
+void QtLabel::paintEvent(QPaintEvent* event) {
+  const QImage& drawn = Drawn();
+  if (!backColor_ && !event->region().intersects(inked_)) return;
   QPainter painter(this);
   if (backColor_) painter.fillRect(rect(), QtColors::ToQColor(*backColor_));
-  painter.drawImage(0, 0, Drawn());
+  painter.drawImage(0, 0, drawn);
 }
 
 void QtLabel::resizeEvent(QResizeEvent*) {
@@ -75,9 +80,14 @@ void QtLabel::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
+// Only the pixels of the old and the new caption change. A hidden label is drawn when it is
+// next painted: showing the window paints it whole.
 void QtLabel::Changed() {
+  const QRect before = inked_;
   drawn_ = QImage();
-  update();
+  if (!isVisible()) return;
+  Drawn();
+  update(backColor_ ? rect() : before.united(inked_));
 }
 
 const QImage& QtLabel::Drawn() {
@@ -93,5 +103,26 @@ const QImage& QtLabel::Drawn() {
   painter.setPen(QtColors::ToQColor(ForeColor()));
   painter.setFont(font());
   painter.drawText(rect(), TextFlags(), text_);
+  painter.end();
+  inked_ = Inked(drawn_);
   return drawn_;
+}
+
+QRect QtLabel::Inked(const QImage& image) {
+  int left = image.width(), right = -1, top = image.height(), bottom = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(row[x]) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return {};
+  const qreal ratio = image.devicePixelRatio();
+  // In the widget's own coordinates, rounded outwards.
+  return QRectF(left / ratio, top / ratio, (right - left + 1) / ratio, (bottom - top + 1) / ratio)
+      .toAlignedRect();
 }

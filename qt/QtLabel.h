@@ -39,6 +39,8 @@ class QtLabel : public QWidget, public Control {
   // The caption drawn once on a transparent image: laying the text out is the dear part of a
   // paint, and a label is painted again whenever anything beneath or beside it changes.
   const QImage& Drawn();
+  // The smallest rectangle that holds every pixel of the image that is not transparent.
+  static QRect Inked(const QImage& image);
 
   std::string caption_;
   QString text_;
@@ -47,4 +49,5 @@ class QtLabel : public QWidget, public Control {
   Alignment align_;
   TwipsRect rect_;
   QImage drawn_;  // null: to draw again
+  QRect inked_;   // where the caption's pixels are
 };
