@@ -37,9 +37,8 @@ QtLabel::QtLabel(const ControlLayout& layout, QWidget& container, const QtScreen
 }
 
 void QtLabel::Caption(const std::string& text) {
-  if (text == caption_ && !text_.isNull()) return;
+  if (text == caption_) return;
   caption_ = text;
-  text_ = LineBreaks(text);
   Changed();
 }
 
@@ -51,6 +50,10 @@ void QtLabel::ForeColor(uint32_t color) {
   if (foreColor_ == color) return;
   foreColor_ = color;
   Changed();
+}
+
+QString QtLabel::DisplayText() const {
+  return LineBreaks(caption_);
 }
 
 int QtLabel::TextFlags() const {
@@ -102,7 +105,7 @@ const QImage& QtLabel::Drawn() {
   QPainter painter(&drawn_);
   painter.setPen(QtColors::ToQColor(ForeColor()));
   painter.setFont(font());
-  painter.drawText(rect(), TextFlags(), text_);
+  painter.drawText(rect(), TextFlags(), DisplayText());
   painter.end();
   inked_ = Inked(drawn_);
   return drawn_;

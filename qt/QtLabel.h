@@ -26,7 +26,7 @@ class QtLabel : public QWidget, public Control {
   TwipsRect Rect() const override { return rect_; }
 
   // The caption as drawn: line breaks as line feeds.
-  QString DisplayText() const { return text_; }
+  QString DisplayText() const;
   int TextFlags() const;
 
  protected:
@@ -43,7 +43,6 @@ class QtLabel : public QWidget, public Control {
   static QRect Inked(const QImage& image);
 
   std::string caption_;
-  QString text_;
   std::optional<uint32_t> foreColor_;  // none: the palette's button-text colour
   std::optional<uint32_t> backColor_;
   Alignment align_;

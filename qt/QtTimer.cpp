@@ -1,9 +1,10 @@
 #include "qt/QtTimer.h"
 
+#include <QTimerEvent>
+
 QtTimer::QtTimer(const ControlLayout& layout, std::function<void()> tick)
     : tick_(std::move(tick)), interval_(layout.Interval) {
-  timer_.setObjectName(QString::fromStdString(layout.Name));
-  QObject::connect(&timer_, &QTimer::timeout, [this] { Timeout(); });
+  setObjectName(QString::fromStdString(layout.Name));
   Enabled(layout.Enabled);
 }
 
@@ -13,7 +14,7 @@ void QtTimer::Enabled(bool on) {
   schedule_.start();
   resuming_ = false;
   if (Runs())
-    timer_.start(interval_);
+    Start(interval_);
   else
     timer_.stop();
 }
@@ -26,17 +27,22 @@ void QtTimer::Hold(bool held) {
     return;
   }
   resuming_ = true;
-  timer_.start(static_cast<int>(UntilNextTick(schedule_.elapsed(), interval_)));
+  Start(UntilNextTick(schedule_.elapsed(), interval_));
 }
 
 int64_t QtTimer::UntilNextTick(int64_t elapsed, int32_t interval) {
   return interval - elapsed % interval;
 }
 
-void QtTimer::Timeout() {
+void QtTimer::Start(int64_t milliseconds) {
+  timer_.start(static_cast<int>(milliseconds), Qt::CoarseTimer, this);
+}
+
+void QtTimer::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != timer_.timerId()) return;
   if (resuming_) {
     resuming_ = false;
-    timer_.start(interval_);
+    Start(interval_);
   }
   tick_();
 }

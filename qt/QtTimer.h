@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QElapsedTimer>
-#include <QTimer>
+#include <QObject>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,7 +11,7 @@
 
 // A timer control. It runs from its creation while enabled with a positive interval, but its
 // ticks are events of the event loop: none is delivered before the loop runs.
-class QtTimer : public Timer {
+class QtTimer : public QObject, public Timer {
  public:
   QtTimer(const ControlLayout& layout, std::function<void()> tick);
 
@@ -22,11 +23,16 @@ class QtTimer : public Timer {
   // Milliseconds from `elapsed` after a schedule's start to its next tick.
   static int64_t UntilNextTick(int64_t elapsed, int32_t interval);
 
+ protected:
+  void timerEvent(QTimerEvent* event) override;
+
  private:
   bool Runs() const { return enabled_ && interval_ > 0 && !held_; }
-  void Timeout();
+  void Start(int64_t milliseconds);
 
-  QTimer timer_;
+  // A bare timer event: a tick is the program's main work, and the signal of a QTimer adds a
+  // good part to its cost when nothing else is in the caches.
+  QBasicTimer timer_;
   QElapsedTimer schedule_;  // started when the timer is enabled
   std::function<void()> tick_;
   int32_t interval_;
