@@ -1,9 +1,12 @@
 #include "qt/QtLabel.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "qt/FontCatalog.h"
 #include "qt/QtColors.h"
@@ -79,6 +82,7 @@ void QtLabel::resizeEvent(QResizeEvent*) {
 
 void QtLabel::changeEvent(QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::FontChange) glyphs_ = QRawFont();
   if (type == QEvent::FontChange || type == QEvent::PaletteChange) drawn_ = QImage();
   QWidget::changeEvent(event);
 }
@@ -105,10 +109,46 @@ const QImage& QtLabel::Drawn() {
   QPainter painter(&drawn_);
   painter.setPen(QtColors::ToQColor(ForeColor()));
   painter.setFont(font());
-  painter.drawText(rect(), TextFlags(), DisplayText());
+  const QString text = DisplayText();
+  if (!DrawFigures(painter, text)) painter.drawText(rect(), TextFlags(), text);
   painter.end();
   inked_ = Inked(drawn_);
   return drawn_;
+}
+
+// A figure (digits, separators and a sign, on one line that fits) needs no shaping: its glyphs
+// and their advances come straight from the font, which costs half of laying it out when the
+// caches are cold, as they are at every tick. It lands on the same pixels as drawText.
+bool QtLabel::DrawFigures(QPainter& painter, const QString& text) {
+  static const QString kFigureCharacters = QStringLiteral("0123456789,.-");
+  if (text.isEmpty()) return false;
+  for (QChar c : text)
+    if (!kFigureCharacters.contains(c)) return false;
+  if (!glyphs_.isValid()) glyphs_ = QRawFont::fromFont(font());
+  if (!glyphs_.isValid()) return false;
+  const QList<quint32> indexes = glyphs_.glyphIndexesForString(text);
+  if (indexes.size() != text.size() || indexes.contains(0u)) return false;
+  const QList<QPointF> advances =
+      glyphs_.advancesForGlyphIndexes(indexes, QRawFont::KernedAdvances);
+  QList<QPointF> positions;
+  positions.reserve(advances.size());
+  qreal width = 0;
+  for (const QPointF& advance : advances) {
+    // A fractional advance is placed as the layout would place it: not tried here.
+    if (advance.x() != std::round(advance.x())) return false;
+    positions.push_back(QPointF(width, 0));
+    width += advance.x();
+  }
+  if (width > this->width()) return false;
+  qreal left = 0;
+  if (align_ == Alignment::Right) left = this->width() - width;
+  if (align_ == Alignment::Center) left = (this->width() - width) / 2;
+  QGlyphRun run;
+  run.setRawFont(glyphs_);
+  run.setGlyphIndexes(indexes);
+  run.setPositions(positions);
+  painter.drawGlyphRun(QPointF(left, QFontMetricsF(font()).ascent()), run);
+  return true;
 }
 
 QRect QtLabel::Inked(const QImage& image) {

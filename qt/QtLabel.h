@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRawFont>
 #include <QWidget>
 #include <optional>
 
@@ -28,6 +29,9 @@ class QtLabel : public QWidget, public Control {
   // The caption as drawn: line breaks as line feeds.
   QString DisplayText() const;
   int TextFlags() const;
+  // The caption drawn once on a transparent image: laying the text out is the dear part of a
+  // paint, and a label is painted again whenever anything beneath or beside it changes.
+  const QImage& Drawn();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -36,9 +40,7 @@ class QtLabel : public QWidget, public Control {
 
  private:
   void Changed();
-  // The caption drawn once on a transparent image: laying the text out is the dear part of a
-  // paint, and a label is painted again whenever anything beneath or beside it changes.
-  const QImage& Drawn();
+  bool DrawFigures(QPainter& painter, const QString& text);
   // The smallest rectangle that holds every pixel of the image that is not transparent.
   static QRect Inked(const QImage& image);
 
@@ -47,6 +49,7 @@ class QtLabel : public QWidget, public Control {
   std::optional<uint32_t> backColor_;
   Alignment align_;
   TwipsRect rect_;
-  QImage drawn_;  // null: to draw again
-  QRect inked_;   // where the caption's pixels are
+  QImage drawn_;     // null: to draw again
+  QRect inked_;      // where the caption's pixels are
+  QRawFont glyphs_;  // of font(); invalid: to look up again
 };

@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QPalette>
 
 #include "QtTestSupport.h"
@@ -161,6 +162,43 @@ TEST_F(QtLabelTest, CaptionsFitTheirBoxes) {
     EXPECT_TRUE(box.contains(needed))
         << c.caption << " in " << font.family().toStdString() << ": needs " << needed.width() << "x"
         << needed.height() << ", has " << box.width() << "x" << box.height();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Figures are drawn without the text layout; they must land on the pixels the layout gives.
+TEST_F(QtLabelTest, FiguresDrawAsTheTextLayoutDrawsThem) {
+  const FontSpec fonts[] = {{"Small Fonts", 6.75f}, {"Tahoma", 8.25f}, {}};
+  const char* captions[] = {"0",     "5",          "1,234",        "-1000", "2,147,483,647",
+                            "4.096", "1111111111", "99,999,999,99"};
+  std::vector<ControlLayout> labels;
+  int n = 0;
+  for (const FontSpec& font : fonts)
+    for (const char* caption : captions)
+      for (Alignment align : {Alignment::Left, Alignment::Right, Alignment::Center}) {
+        ControlLayout c = Small("", {0, 0, 1335, 255}, caption, align);
+        c.Name = "L" + std::to_string(n++);
+        c.Font = font;
+        labels.push_back(c);
+      }
+  Render(labels);
+  for (const ControlLayout& c : labels) {
+    QtLabel& label = Label(c.Name.c_str());
+    const QImage& drawn = label.Drawn();
+    QImage expected(drawn.size(), drawn.format());
+    expected.setDotsPerMeterX(drawn.dotsPerMeterX());
+    expected.setDotsPerMeterY(drawn.dotsPerMeterY());
+    expected.fill(Qt::transparent);
+    QPainter painter(&expected);
+    painter.setPen(QtColors::ToQColor(kOrange));
+    painter.setFont(label.font());
+    painter.drawText(label.rect(), label.TextFlags(), label.DisplayText());
+    painter.end();
+    EXPECT_TRUE(drawn == expected) << '"' << c.Caption << "\" in \"" << c.Font.Name << "\" "
+                                   << c.Font.Size << " aligned " << static_cast<int>(c.Align);
   }
 }
 
