@@ -63,11 +63,16 @@ bool LinkTable::Snapshot() {
 bool LinkTable::ReadFromNetlink() {
   using Result = NetlinkSocket::DumpResult;
   if (!requests_ && !Connect()) return false;
-  bool ok = DrainAnnouncements();
-  if (ok && !statsRefused_) {
+  bool ok = true;
+  if (!statsRefused_) {
     if (linksStale_) ok = DumpLinks();
     if (sources_.betweenDumps) sources_.betweenDumps();
     Result counted = ok ? DumpCounters() : Result::Failed;
+    // Links announced since the last read: read them, and their counters, again.
+    if (counted == Result::Done && linksStale_) {
+      ok = DumpLinks();
+      counted = ok ? DumpCounters() : Result::Failed;
+    }
     statsRefused_ = counted == Result::Refused;
     ok = counted != Result::Failed;
   }
@@ -77,13 +82,12 @@ bool LinkTable::ReadFromNetlink() {
 }
 
 bool LinkTable::Connect() {
-  // Subscribe before the first dump, so that no change falls between the two.
-  announcements_ = NetlinkSocket::Open(sources_.socket, RTMGRP_LINK);
-  requests_ = announcements_ ? NetlinkSocket::Open(sources_.socket, 0) : nullptr;
-  if (!requests_) {
-    Disconnect();
-    return false;
-  }
+  // Subscribed before the first dump, so that no change falls between the two.
+  requests_ = NetlinkSocket::Open(sources_.socket, RTMGRP_LINK);
+  if (!requests_) return false;
+  requests_->OnNotification(
+      [this](uint16_t type, uint16_t, auto payload) { Announced(type, payload); },
+      [this] { linksStale_ = rereadAll_ = true; });
   linksStale_ = true;
   rereadAll_ = true;  // changes while unwatched were not announced
   return true;
@@ -91,26 +95,23 @@ bool LinkTable::Connect() {
 
 void LinkTable::Disconnect() {
   requests_.reset();
-  announcements_.reset();
 }
 
-bool LinkTable::DrainAnnouncements() {
-  auto result = announcements_->Drain([this](uint16_t type, uint16_t, auto payload) {
-    if (type != RTM_NEWLINK && type != RTM_DELLINK) return;
-    linksStale_ = true;
-    ifinfomsg info;
-    if (payload.size() >= sizeof info) {
-      std::memcpy(&info, payload.data(), sizeof info);
-      announced_.insert(info.ifi_index);
-    }
-  });
-  if (result == NetlinkSocket::DrainResult::Overrun) linksStale_ = rereadAll_ = true;
-  return result != NetlinkSocket::DrainResult::Failed;
+void LinkTable::Announced(uint16_t type, std::span<const uint8_t> payload) {
+  if (type != RTM_NEWLINK && type != RTM_DELLINK) return;
+  linksStale_ = true;
+  ifinfomsg info;
+  if (payload.size() >= sizeof info) {
+    std::memcpy(&info, payload.data(), sizeof info);
+    announced_.insert(info.ifi_index);
+  }
 }
 
 bool LinkTable::DumpLinks() {
   std::vector<LinkAttributes> current;
   std::vector<std::pair<int32_t, LinkCounters>> counters;
+  // A link announced during the dump may have changed after the dump passed it.
+  linksStale_ = false;
   bool interrupted = true;
   for (int attempt = 0; interrupted && attempt < kDumpAttempts; ++attempt) {
     current.clear();
@@ -134,7 +135,7 @@ bool LinkTable::DumpLinks() {
   Update(current);
   for (const auto& [index, c] : counters) Count(index, c);
   // A dump that stayed interrupted may have missed a link: dump again on the next read.
-  linksStale_ = interrupted;
+  linksStale_ = linksStale_ || interrupted;
   return true;
 }
 

@@ -57,7 +57,7 @@ class LinkTable {
   bool ReadFromProc();
   bool Connect();
   void Disconnect();
-  bool DrainAnnouncements();
+  void Announced(uint16_t type, std::span<const uint8_t> payload);
   bool DumpLinks();
   NetlinkSocket::DumpResult DumpCounters();
   void Update(const std::vector<LinkAttributes>& current);
@@ -67,8 +67,9 @@ class LinkTable {
   void Render();
 
   LinkTableSources sources_;
+  // Dumps, and the link announcements, which arrive among their replies: one socket, so that a
+  // read that finds nothing announced costs one request and its reply.
   std::unique_ptr<NetlinkSocket> requests_;
-  std::unique_ptr<NetlinkSocket> announcements_;
   std::map<int32_t, Link> links_;  // in index order, the table's row order
   std::set<int32_t> announced_;    // links whose sysfs attributes are read again
   bool linksStale_ = true;

@@ -39,11 +39,10 @@ std::unique_ptr<NetlinkSocket> NetlinkSocket::Open(const SocketFactory& factory,
   if (groups != 0) {
     SetOption(fd, SO_RCVBUFFORCE, &kNotificationQueueBytes, sizeof kNotificationQueueBytes);
     SetOption(fd, SO_RCVBUF, &kNotificationQueueBytes, sizeof kNotificationQueueBytes);
-  } else {
-    // The kernel answers at once; a socket that does not must not hang the caller.
-    timeval timeout{1, 0};
-    SetOption(fd, SO_RCVTIMEO, &timeout, sizeof timeout);
   }
+  // The kernel answers at once; a socket that does not must not hang the caller.
+  timeval timeout{1, 0};
+  SetOption(fd, SO_RCVTIMEO, &timeout, sizeof timeout);
   return socket;
 }
 
@@ -94,7 +93,8 @@ NetlinkSocket::DumpResult NetlinkSocket::Dump(uint16_t type, std::span<const uin
   head.nlmsg_len = static_cast<uint32_t>(NLMSG_LENGTH(header.size()));
   head.nlmsg_type = type;
   head.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-  head.nlmsg_seq = ++seq_;
+  if (++seq_ == 0) ++seq_;  // 0 is the notifications' own
+  head.nlmsg_seq = seq_;
   std::memcpy(request.data(), &head, sizeof head);
   std::memcpy(request.data() + NLMSG_HDRLEN, header.data(), header.size());
   sockaddr_nl kernel{};
@@ -107,13 +107,22 @@ NetlinkSocket::DumpResult NetlinkSocket::Dump(uint16_t type, std::span<const uin
   while (!result) {
     bool truncated = false;
     long n = Receive(0, truncated);
+    // Replies to a dump never outgrow the buffer, so a datagram that did is a notification; one
+    // that could not be queued is reported instead of the next datagram.
+    const bool lost = (n < 0 && errno == ENOBUFS) || truncated;
+    if (lost && onLost_) {
+      onLost_();
+      continue;
+    }
     if (n < 0 || truncated) return DumpResult::Failed;
     if (n == 0) continue;  // not from the kernel
     auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buffer_.data()),
                                           static_cast<size_t>(n));
     bool wellFormed =
         ForEachMessage(bytes, [&](uint16_t msgType, uint16_t flags, uint32_t seq, auto payload) {
-          if (seq != head.nlmsg_seq) return true;  // the rest of an abandoned exchange
+          if (seq == 0 && msgType >= NLMSG_MIN_TYPE && onNotification_)
+            onNotification_(msgType, flags, payload);
+          if (seq != head.nlmsg_seq) return true;  // a notification, or an abandoned exchange
           if (flags & NLM_F_DUMP_INTR) interrupted = true;
           if (msgType == NLMSG_DONE) {
             result = DumpResult::Done;
@@ -134,31 +143,7 @@ NetlinkSocket::DumpResult NetlinkSocket::Dump(uint16_t type, std::span<const uin
   return *result;
 }
 
-NetlinkSocket::DrainResult NetlinkSocket::Drain(const MessageFn& onMessage) {
-  DrainResult result = DrainResult::Ok;
-  for (;;) {
-    bool truncated = false;
-    long n = Receive(MSG_DONTWAIT, truncated);
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return result;
-      if (errno == ENOBUFS) {
-        result = DrainResult::Overrun;  // the kernel dropped notifications; go on with the rest
-        continue;
-      }
-      return DrainResult::Failed;
-    }
-    if (n == 0) continue;  // not from the kernel
-    if (truncated) {
-      result = DrainResult::Overrun;
-      continue;
-    }
-    auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buffer_.data()),
-                                          static_cast<size_t>(n));
-    bool wellFormed =
-        ForEachMessage(bytes, [&](uint16_t type, uint16_t flags, uint32_t, auto payload) {
-          if (type >= NLMSG_MIN_TYPE) onMessage(type, flags, payload);
-          return true;
-        });
-    if (!wellFormed) result = DrainResult::Overrun;  // what was in it is unknown: start over
-  }
+void NetlinkSocket::OnNotification(MessageFn onMessage, std::function<void()> onLost) {
+  onNotification_ = std::move(onMessage);
+  onLost_ = std::move(onLost);
 }

@@ -10,17 +10,14 @@
 using SocketFactory = std::function<int(int domain, int type, int protocol)>;
 int KernelSocket(int domain, int type, int protocol);
 
-// One rtnetlink socket: request-and-dump exchanges, or the notifications of the groups it is
-// subscribed to. Every message handed on has been checked to lie within the bytes received.
+// One rtnetlink socket: request-and-dump exchanges, and the notifications of the groups it is
+// subscribed to, which arrive among the replies. Every message handed on has been checked to lie
+// within the bytes received.
 class NetlinkSocket {
  public:
   // type, flags, payload (the bytes after the netlink header)
   using MessageFn =
       std::function<void(uint16_t type, uint16_t flags, std::span<const uint8_t> payload)>;
-
-  // Overrun: the kernel dropped notifications (or sent one that could not be read), so what
-  // was announced is incomplete.
-  enum class DrainResult { Ok, Overrun, Failed };
 
   // An NETLINK_ROUTE socket bound to `groups` (RTMGRP_* bits); none when the kernel refuses.
   static std::unique_ptr<NetlinkSocket> Open(const SocketFactory& factory, uint32_t groups);
@@ -38,8 +35,10 @@ class NetlinkSocket {
   DumpResult Dump(uint16_t type, std::span<const uint8_t> header, const MessageFn& onMessage,
                   bool& interrupted);
 
-  // Hands on every notification already queued, without waiting for more.
-  DrainResult Drain(const MessageFn& onMessage);
+  // Where the notifications that arrive during a dump go: each message, and a call of `onLost`
+  // when the kernel dropped some (or sent one that could not be read), so that what was
+  // announced is incomplete.
+  void OnNotification(MessageFn onMessage, std::function<void()> onLost);
 
   // Walks the netlink messages in `bytes`; false at the first one whose length does not fit.
   static bool ForEachMessage(std::span<const uint8_t> bytes,
@@ -52,6 +51,8 @@ class NetlinkSocket {
   long Receive(int flags, bool& truncated);
 
   int fd_;
-  uint32_t seq_ = 0;
+  uint32_t seq_ = 0;  // of the last request; notifications carry 0
+  MessageFn onNotification_;
+  std::function<void()> onLost_;
   std::vector<uint64_t> buffer_;  // 8-byte aligned, as the messages' fields want
 };

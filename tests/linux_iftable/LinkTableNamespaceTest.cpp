@@ -189,8 +189,9 @@ TEST(LinkTableInNamespace, LinksThatVanishOrAppearMidReadLeaveTheRowsWhole) {
     midRead = [] { ASSERT_EQ(Ip("link del wwa"), 0); };
     check({"lo", "wwc", "wwd"}, "vanished mid-read");
     check({"lo", "wwc", "wwd"}, "the read after");
+    // Their announcement arrives with the counters, so the same read takes them in.
     midRead = [] { ASSERT_EQ(Ip("link add wwe type veth peer name wwf"), 0); };
-    check({"lo", "wwc", "wwd"}, "appeared mid-read");
+    check({"lo", "wwc", "wwd", "wwe", "wwf"}, "appeared mid-read");
     check({"lo", "wwc", "wwd", "wwe", "wwf"}, "the read after");
   });
 }
