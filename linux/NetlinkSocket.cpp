@@ -107,9 +107,10 @@ NetlinkSocket::DumpResult NetlinkSocket::Dump(uint16_t type, std::span<const uin
   while (!result) {
     bool truncated = false;
     long n = Receive(0, truncated);
-    // Replies to a dump never outgrow the buffer, so a datagram that did is a notification; one
-    // that could not be queued is reported instead of the next datagram.
-    const bool lost = (n < 0 && errno == ENOBUFS) || truncated;
+    // Notifications that could not be queued are reported instead of the next datagram; one too
+    // large for the buffer is lost as well. A reply too large for it breaks the exchange.
+    const bool lost =
+        (n < 0 && errno == ENOBUFS) || (truncated && FirstSequence(static_cast<size_t>(n)) == 0);
     if (lost && onLost_) {
       onLost_();
       continue;
@@ -141,6 +142,13 @@ NetlinkSocket::DumpResult NetlinkSocket::Dump(uint16_t type, std::span<const uin
     if (!wellFormed) return DumpResult::Failed;
   }
   return *result;
+}
+
+std::optional<uint32_t> NetlinkSocket::FirstSequence(size_t received) const {
+  nlmsghdr header;
+  if (received < sizeof header) return std::nullopt;
+  std::memcpy(&header, buffer_.data(), sizeof header);
+  return header.nlmsg_seq;
 }
 
 void NetlinkSocket::OnNotification(MessageFn onMessage, std::function<void()> onLost) {

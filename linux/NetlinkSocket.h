@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -49,6 +50,8 @@ class NetlinkSocket {
   explicit NetlinkSocket(int fd);
   // One datagram, or -1 with errno; `truncated` when it did not fit the buffer.
   long Receive(int flags, bool& truncated);
+  // The sequence number of the first message of a datagram of `received` bytes in the buffer.
+  std::optional<uint32_t> FirstSequence(size_t received) const;
 
   int fd_;
   uint32_t seq_ = 0;  // of the last request; notifications carry 0
