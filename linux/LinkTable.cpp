@@ -61,6 +61,16 @@ bool LinkTable::Snapshot() {
 }
 
 bool LinkTable::ReadFromNetlink() {
+  oversized_ = false;
+  if (ReadNetlinkOnce()) return true;
+  // The kernel sends larger counter datagrams than the compact buffer holds. From now on the
+  // buffer takes whatever comes.
+  if (!oversized_ || receiveBytes_ >= NetlinkSocket::kLargeReceiveBytes) return false;
+  receiveBytes_ = NetlinkSocket::kLargeReceiveBytes;
+  return ReadNetlinkOnce();
+}
+
+bool LinkTable::ReadNetlinkOnce() {
   using Result = NetlinkSocket::DumpResult;
   if (!requests_ && !Connect()) return false;
   bool ok = true;
@@ -74,7 +84,7 @@ bool LinkTable::ReadFromNetlink() {
       counted = ok ? DumpCounters() : Result::Failed;
     }
     statsRefused_ = counted == Result::Refused;
-    ok = counted != Result::Failed;
+    ok = counted == Result::Done || counted == Result::Refused;
   }
   if (ok && statsRefused_) ok = DumpLinks();  // the link dump carries the counters too
   if (!ok) Disconnect();
@@ -83,9 +93,13 @@ bool LinkTable::ReadFromNetlink() {
 
 bool LinkTable::Connect() {
   // Subscribed before the first dump, so that no change falls between the two.
-  requests_ = NetlinkSocket::Open(sources_.socket, RTMGRP_LINK);
-  if (!requests_) return false;
-  requests_->OnNotification(
+  counters_ = NetlinkSocket::Open(sources_.socket, RTMGRP_LINK, receiveBytes_);
+  requests_ = counters_ ? NetlinkSocket::Open(sources_.socket, 0) : nullptr;
+  if (!requests_) {
+    Disconnect();
+    return false;
+  }
+  counters_->OnNotification(
       [this](uint16_t type, uint16_t, auto payload) { Announced(type, payload); },
       [this] { linksStale_ = rereadAll_ = true; });
   linksStale_ = true;
@@ -95,6 +109,7 @@ bool LinkTable::Connect() {
 
 void LinkTable::Disconnect() {
   requests_.reset();
+  counters_.reset();
 }
 
 void LinkTable::Announced(uint16_t type, std::span<const uint8_t> payload) {
@@ -130,7 +145,10 @@ bool LinkTable::DumpLinks() {
           current.push_back(std::move(*link));
         },
         interrupted);
-    if (result != NetlinkSocket::DumpResult::Done) return false;
+    if (result != NetlinkSocket::DumpResult::Done) {
+      oversized_ = oversized_ || result == NetlinkSocket::DumpResult::Oversized;
+      return false;
+    }
   }
   Update(current);
   for (const auto& [index, c] : counters) Count(index, c);
@@ -147,7 +165,7 @@ NetlinkSocket::DumpResult LinkTable::DumpCounters() {
   bool interrupted = true;
   for (int attempt = 0; interrupted && attempt < kDumpAttempts; ++attempt) {
     cursor_ = 0;
-    result = requests_->Dump(
+    result = counters_->Dump(
         RTM_GETSTATS, BytesOf(request),
         [&](uint16_t type, uint16_t, auto payload) {
           int32_t index = 0;
@@ -157,6 +175,7 @@ NetlinkSocket::DumpResult LinkTable::DumpCounters() {
         interrupted);
     if (result != NetlinkSocket::DumpResult::Done) break;
   }
+  oversized_ = oversized_ || result == NetlinkSocket::DumpResult::Oversized;
   return result;
 }
 

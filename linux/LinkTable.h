@@ -28,9 +28,10 @@ struct LinkTableSources {
 // The live interface table in the MIB_IFTABLE layout.
 //
 // The attributes of each link (name, type, MTU, address, description, speed) are kept by index
-// and read again only when the kernel announces a change of links: a subscription to the
-// link group is drained, without waiting, on every read, and any announcement (or a lost one)
-// makes the read dump the links again. The counters come from one RTM_GETSTATS dump per read.
+// and read again only when the kernel announces a change of links: the announcements arrive
+// among the replies of the counter dumps, and any announcement (or a lost one) makes the read
+// dump the links again. The counters come from one
+// RTM_GETSTATS dump per read.
 // Where rtnetlink cannot be used, /proc/net/dev and sysfs give the table instead.
 //
 // dwLastChange is the up-time (steady clock, hundredths of a second) at which the link was
@@ -54,6 +55,7 @@ class LinkTable {
 
   bool Snapshot();
   bool ReadFromNetlink();
+  bool ReadNetlinkOnce();
   bool ReadFromProc();
   bool Connect();
   void Disconnect();
@@ -67,9 +69,15 @@ class LinkTable {
   void Render();
 
   LinkTableSources sources_;
-  // Dumps, and the link announcements, which arrive among their replies: one socket, so that a
-  // read that finds nothing announced costs one request and its reply.
+  // Link dumps, into a buffer that holds the largest link message. The counter dumps go to a
+  // socket of their own, subscribed to the link announcements, which arrive among their replies:
+  // a read that finds nothing announced costs one request and its reply. Its buffer is compact,
+  // since the kernel allocates as much as the largest receive for every dump; an announcement
+  // too long for it counts as lost.
   std::unique_ptr<NetlinkSocket> requests_;
+  std::unique_ptr<NetlinkSocket> counters_;
+  size_t receiveBytes_ = NetlinkSocket::CompactReceiveBytes();  // of counters_
+  bool oversized_ = false;         // a reply of this read did not fit the buffer
   std::map<int32_t, Link> links_;  // in index order, the table's row order
   std::set<int32_t> announced_;    // links whose sysfs attributes are read again
   bool linksStale_ = true;

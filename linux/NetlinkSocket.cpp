@@ -11,9 +11,11 @@
 
 namespace {
 
-// The kernel fills at most 32 KiB per dump datagram; a little more leaves room for the largest
-// notification.
-constexpr size_t kBufferBytes = 64 * 1024;
+// The kernel fills a dump datagram up to the largest of: one page's worth less its own overhead,
+// the largest message of the dump, and the largest receive seen. 7.5 KiB is more than the first
+// with 4 KiB pages and, with the kernel's overhead added, still one 8 KiB allocation.
+constexpr size_t kCompactBytesSmallPages = 7680;
+constexpr size_t kCompactBytes = 8192;
 // Link notifications arrive in bursts (a thousand links added at once); dropped ones are
 // recovered by a full dump, but a larger queue makes that rare.
 constexpr int kNotificationQueueBytes = 4 * 1024 * 1024;
@@ -28,10 +30,11 @@ int KernelSocket(int domain, int type, int protocol) {
   return socket(domain, type, protocol);
 }
 
-std::unique_ptr<NetlinkSocket> NetlinkSocket::Open(const SocketFactory& factory, uint32_t groups) {
+std::unique_ptr<NetlinkSocket> NetlinkSocket::Open(const SocketFactory& factory, uint32_t groups,
+                                                   size_t receiveBytes) {
   int fd = factory(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
   if (fd < 0) return nullptr;
-  std::unique_ptr<NetlinkSocket> socket(new NetlinkSocket(fd));
+  std::unique_ptr<NetlinkSocket> socket(new NetlinkSocket(fd, receiveBytes));
   sockaddr_nl address{};
   address.nl_family = AF_NETLINK;
   address.nl_groups = groups;
@@ -46,7 +49,14 @@ std::unique_ptr<NetlinkSocket> NetlinkSocket::Open(const SocketFactory& factory,
   return socket;
 }
 
-NetlinkSocket::NetlinkSocket(int fd) : fd_(fd), buffer_(kBufferBytes / sizeof(uint64_t)) {}
+NetlinkSocket::NetlinkSocket(int fd, size_t receiveBytes)
+    : fd_(fd), buffer_((receiveBytes + sizeof(uint64_t) - 1) / sizeof(uint64_t)) {}
+
+size_t NetlinkSocket::CompactReceiveBytes() {
+  static const size_t bytes =
+      sysconf(_SC_PAGESIZE) <= 4096 ? kCompactBytesSmallPages : kCompactBytes;
+  return bytes;
+}
 
 NetlinkSocket::~NetlinkSocket() {
   close(fd_);
@@ -115,7 +125,8 @@ NetlinkSocket::DumpResult NetlinkSocket::Dump(uint16_t type, std::span<const uin
       onLost_();
       continue;
     }
-    if (n < 0 || truncated) return DumpResult::Failed;
+    if (truncated) return DumpResult::Oversized;
+    if (n < 0) return DumpResult::Failed;
     if (n == 0) continue;  // not from the kernel
     auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buffer_.data()),
                                           static_cast<size_t>(n));
@@ -126,7 +137,7 @@ NetlinkSocket::DumpResult NetlinkSocket::Dump(uint16_t type, std::span<const uin
           if (seq != head.nlmsg_seq) return true;  // a notification, or an abandoned exchange
           if (flags & NLM_F_DUMP_INTR) interrupted = true;
           if (msgType == NLMSG_DONE) {
-            result = DumpResult::Done;
+            result = DoneResult(payload);
           } else if (msgType == NLMSG_ERROR) {
             result = DumpResult::Refused;
           } else if (msgType == NLMSG_OVERRUN) {
@@ -142,6 +153,15 @@ NetlinkSocket::DumpResult NetlinkSocket::Dump(uint16_t type, std::span<const uin
     if (!wellFormed) return DumpResult::Failed;
   }
   return *result;
+}
+
+// The end of a dump carries the dump's error, if it met one: a message too large for the
+// datagrams the kernel fills for this socket, for one.
+NetlinkSocket::DumpResult NetlinkSocket::DoneResult(std::span<const uint8_t> payload) {
+  int32_t error = 0;
+  if (payload.size() >= sizeof error) std::memcpy(&error, payload.data(), sizeof error);
+  if (error == 0) return DumpResult::Done;
+  return error == -EMSGSIZE ? DumpResult::Oversized : DumpResult::Failed;
 }
 
 std::optional<uint32_t> NetlinkSocket::FirstSequence(size_t received) const {

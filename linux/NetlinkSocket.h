@@ -20,15 +20,24 @@ class NetlinkSocket {
   using MessageFn =
       std::function<void(uint16_t type, uint16_t flags, std::span<const uint8_t> payload)>;
 
-  // An NETLINK_ROUTE socket bound to `groups` (RTMGRP_* bits); none when the kernel refuses.
-  static std::unique_ptr<NetlinkSocket> Open(const SocketFactory& factory, uint32_t groups);
+  // Receive buffers. The kernel sizes each dump datagram by the largest receive it has seen on the
+  // socket, up to 32 KiB, and allocates that much for every dump: a compact buffer keeps a small
+  // table's dump in one page-sized allocation. Large holds whatever the kernel sends.
+  static size_t CompactReceiveBytes();
+  static constexpr size_t kLargeReceiveBytes = 64 * 1024;
+
+  // An NETLINK_ROUTE socket bound to `groups` (RTMGRP_* bits) that receives into
+  // `receiveBytes`; none when the kernel refuses.
+  static std::unique_ptr<NetlinkSocket> Open(const SocketFactory& factory, uint32_t groups,
+                                             size_t receiveBytes = kLargeReceiveBytes);
   ~NetlinkSocket();
   NetlinkSocket(const NetlinkSocket&) = delete;
   NetlinkSocket& operator=(const NetlinkSocket&) = delete;
 
   // Done; Refused when the kernel answers the request with an error (a request type it does
-  // not know, for one); Failed when the exchange breaks down.
-  enum class DumpResult { Done, Refused, Failed };
+  // not know, for one); Oversized when a reply did not fit the receive buffer; Failed when the
+  // exchange breaks down otherwise.
+  enum class DumpResult { Done, Refused, Oversized, Failed };
 
   // Sends a dump request of `type` whose family header is `header`, and hands every reply on
   // until the end of the dump. `interrupted` tells that the kernel's table changed during the
@@ -47,9 +56,10 @@ class NetlinkSocket {
                                                       std::span<const uint8_t> payload)>& fn);
 
  private:
-  explicit NetlinkSocket(int fd);
+  NetlinkSocket(int fd, size_t receiveBytes);
   // One datagram, or -1 with errno; `truncated` when it did not fit the buffer.
   long Receive(int flags, bool& truncated);
+  static DumpResult DoneResult(std::span<const uint8_t> payload);
   // The sequence number of the first message of a datagram of `received` bytes in the buffer.
   std::optional<uint32_t> FirstSequence(size_t received) const;
 

@@ -196,6 +196,37 @@ TEST(LinkTableInNamespace, LinksThatVanishOrAppearMidReadLeaveTheRowsWhole) {
   });
 }
 
+// Seventy long alternative names make a link's message larger than the compact receive buffer:
+// the table is still read over netlink (there is no /proc/net/dev to fall back on), announced
+// changes of that link included.
+TEST(LinkTableInNamespace, LinksWithLongMessagesAreReadInFull) {
+  InPrivateNetns([] {
+    ASSERT_EQ(Ip("link add wwa type veth peer name wwb"), 0);
+    LinkTableSources sources;
+    sources.procNetDev = "/nonexistent/proc/net/dev";
+    LinkTable table(sources);
+    int boxes = 0;
+    CIpHelper helper([&](uint8_t* p, uint32_t* s, int32_t o) { return table.GetIfTable(p, s, o); },
+                     [&](const std::string&, const std::string&) { ++boxes; });
+    auto names = [&] {
+      Names_ out;
+      for (const auto& r : *helper.Interfaces()) out.push_back(r->InterfaceName());
+      std::sort(out.begin(), out.end());
+      return out;
+    };
+    EXPECT_EQ(names(), (Names_{"lo", "wwa", "wwb"}));
+    for (int i = 0; i < 70; ++i) {
+      const std::string name = "ww" + std::to_string(i) + std::string(120, 'x');
+      ASSERT_EQ(Ip("link property add dev wwa altname " + name), 0) << i;
+    }
+    EXPECT_EQ(names(), (Names_{"lo", "wwa", "wwb"})) << "after the announcements";
+    ASSERT_EQ(Ip("link set wwa name wwc"), 0);
+    EXPECT_EQ(names(), (Names_{"lo", "wwb", "wwc"})) << "renamed";
+    EXPECT_EQ(names(), (Names_{"lo", "wwb", "wwc"})) << "renamed, again";
+    EXPECT_EQ(boxes, 0);
+  });
+}
+
 TEST(LinkTableInNamespace, CountersFollowTraffic) {
   InPrivateNetns([] {
     ASSERT_EQ(Ip("link add wwa type veth peer name wwb"), 0);
