@@ -214,6 +214,15 @@ class X11TrayTest : public X11RuntimeTest {
     icon = icon.substr(0, icon.find('\n'));
   }
 
+  // Rests the pointer on the icon until its tooltip opens; false when none does.
+  bool HoverIcon() {
+    QTest::qWait(100);
+    Output("xdotool", {"mousemove", "--window", QString::fromStdString(icon), "8", "8"});
+    QTest::qWait(100);
+    Output("xdotool", {"mousemove", "--window", QString::fromStdString(icon), "9", "9"});
+    return WaitFor([] { return QToolTip::isVisible(); });
+  }
+
   NOTIFYICONDATA data{};
   ShellNotifyIconFn shell;
   std::string icon;  // its X window
@@ -276,11 +285,7 @@ TEST_F(X11TrayTest, ATooltipOpenedLaterShowsTheLatestText) {
   shell(NotifyIcon::NIM_MODIFY, &data);
   std::strcpy(data.szTip, "Bytes received: 7\r\nBytes sent: 8");
   shell(NotifyIcon::NIM_MODIFY, &data);
-  QTest::qWait(100);
-  Output("xdotool", {"mousemove", "--window", QString::fromStdString(icon), "8", "8"});
-  QTest::qWait(100);
-  Output("xdotool", {"mousemove", "--window", QString::fromStdString(icon), "9", "9"});
-  ASSERT_TRUE(WaitFor([] { return QToolTip::isVisible(); })) << "no tooltip over the icon";
+  ASSERT_TRUE(HoverIcon()) << "no tooltip over the icon";
   EXPECT_EQ(QToolTip::text(), "Bytes received: 7\nBytes sent: 8");
   Output("xdotool", {"mousemove", "0", "0"});
 }
@@ -288,11 +293,7 @@ TEST_F(X11TrayTest, ATooltipOpenedLaterShowsTheLatestText) {
 // A tooltip that is open over the icon shows the text of the latest modification.
 TEST_F(X11TrayTest, OpenTooltipShowsTheNewText) {
   Output("xdotool", {"mousemove", "0", "0"});
-  QTest::qWait(100);
-  Output("xdotool", {"mousemove", "--window", QString::fromStdString(icon), "8", "8"});
-  QTest::qWait(100);
-  Output("xdotool", {"mousemove", "--window", QString::fromStdString(icon), "9", "9"});
-  ASSERT_TRUE(WaitFor([] { return QToolTip::isVisible(); })) << "no tooltip over the icon";
+  ASSERT_TRUE(HoverIcon()) << "no tooltip over the icon";
   EXPECT_EQ(QToolTip::text(), "Bytes received: 1\nBytes sent: 2");
   std::strcpy(data.szTip, "Bytes received: 3\r\nBytes sent: 4");
   shell(NotifyIcon::NIM_MODIFY, &data);
