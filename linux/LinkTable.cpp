@@ -125,8 +125,6 @@ void LinkTable::Announced(uint16_t type, std::span<const uint8_t> payload) {
 bool LinkTable::DumpLinks() {
   std::vector<LinkAttributes> current;
   std::vector<std::pair<int32_t, LinkCounters>> counters;
-  // A link announced during the dump may have changed after the dump passed it.
-  linksStale_ = false;
   bool interrupted = true;
   for (int attempt = 0; interrupted && attempt < kDumpAttempts; ++attempt) {
     current.clear();
@@ -153,7 +151,7 @@ bool LinkTable::DumpLinks() {
   Update(current);
   for (const auto& [index, c] : counters) Count(index, c);
   // A dump that stayed interrupted may have missed a link: dump again on the next read.
-  linksStale_ = linksStale_ || interrupted;
+  linksStale_ = interrupted;
   return true;
 }
 

@@ -30,8 +30,7 @@ struct LinkTableSources {
 // The attributes of each link (name, type, MTU, address, description, speed) are kept by index
 // and read again only when the kernel announces a change of links: the announcements arrive
 // among the replies of the counter dumps, and any announcement (or a lost one) makes the read
-// dump the links again. The counters come from one
-// RTM_GETSTATS dump per read.
+// dump the links again. The counters come from one RTM_GETSTATS dump per read.
 // Where rtnetlink cannot be used, /proc/net/dev and sysfs give the table instead.
 //
 // dwLastChange is the up-time (steady clock, hundredths of a second) at which the link was
