@@ -104,6 +104,15 @@ start_with_icon() {  # start_with_icon VAR
   wait_until 10 has_icons 1 || fail "no icon in the notification area (icons: $(icon_count))"
 }
 
+# ends_cleanly PID CAUSE: the program ends with status 0 and leaves no icon behind.
+ends_cleanly() {
+  wait_until 5 exited "$1" || fail "$2 did not end the program"
+  local status=0
+  wait "$1" || status=$?
+  [ $status -eq 0 ] || fail "exit status after $2: expected 0, got $status"
+  wait_until 3 has_icons 0 || fail "icons left after $2: $(icon_count)"
+}
+
 screen_size() { xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2]}'; }
 
 case $case_name in
@@ -191,22 +200,14 @@ label4_right_button)
   start_with_icon pid
   show_window
   xdotool mousemove --window "$(main_window)" 145 139 click 3
-  wait_until 5 exited "$pid" || fail "a right click on the Bytes label did not end the program"
-  wait "$pid"
-  status=$?
-  [ $status -eq 0 ] || fail "exit status: expected 0, got $status"
-  wait_until 3 has_icons 0 || fail "icons left after exit: $(icon_count)"
+  ends_cleanly "$pid" "a right click on the Bytes label"
   ok "a right-button release on the Bytes label ends the program and removes the icon"
   ;;
 close_request)
   start_with_icon pid
   show_window
   "$wm_close" "$(main_window)"
-  wait_until 5 exited "$pid" || fail "a close request did not end the program"
-  wait "$pid"
-  status=$?
-  [ $status -eq 0 ] || fail "exit status: expected 0, got $status"
-  wait_until 3 has_icons 0 || fail "icons left after a close request: $(icon_count)"
+  ends_cleanly "$pid" "a close request"
   ok "a close request from outside ends the program and removes the icon"
   ;;
 *)
