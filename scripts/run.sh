@@ -29,8 +29,10 @@ trap 'exit 130' INT TERM
 
 icon=""
 for _ in $(seq 100); do
-  icon=$(xdotool search --onlyvisible --classname '^wirewatch$' 2>/dev/null | while read -r w; do
-    [ "$(xdotool getwindowname "$w")" = Wirewatch ] || echo "$w"; done | head -n 1)
+  # xdotool exits 1 while no window matches yet.
+  icon=$( (xdotool search --onlyvisible --classname '^wirewatch$' 2>/dev/null || true) |
+    while read -r w; do [ "$(xdotool getwindowname "$w")" = Wirewatch ] || echo "$w"; done |
+    head -n 1)
   [ -n "$icon" ] && break
   sleep 0.1
 done
