@@ -8,6 +8,7 @@
 #include "qt/QtForm.h"
 #include "qt/QtFormWindow.h"
 #include "qt/QtIconHandles.h"
+#include "qt/QtImageList.h"
 #include "qt/QtNotifyIcons.h"
 #include "qt/QtScreen.h"
 #include "qt/QtWindowPos.h"
@@ -18,6 +19,20 @@ namespace {
 
 // Handles step by a few units, as window handles do.
 constexpr int32_t kHandleStep = 4;
+
+// The program's name whatever its file is called: the single-instance lock, the desktop entry
+// and the window manager's class all go by it, so a renamed copy is still the same program.
+constexpr char kApplicationName[] = "wirewatch";
+
+// The desktop entry and the icon in the icon theme, both installed by packaging/, carry the
+// picture of both screens lit; the window shows the same one.
+constexpr char kWindowIcon[] = "4.png";
+
+void NameApplication() {
+  QCoreApplication::setApplicationName(kApplicationName);
+  QCoreApplication::setApplicationVersion(WIREWATCH_VERSION);
+  QGuiApplication::setDesktopFileName(kApplicationName);
+}
 
 }  // namespace
 
@@ -34,6 +49,8 @@ QtFormsRuntime::QtFormsRuntime(int& argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     ownedApp_ = std::make_unique<QApplication>(argc, argv);
   }
+  NameApplication();
+  QApplication::setWindowIcon(QtImageList::LoadIcon(kWindowIcon));
   QApplication::setQuitOnLastWindowClosed(false);
   // Qt reads the system locale from the environment once; asking it on every tick costs a lookup
   // through the locale's backend for the same answer.

@@ -9,9 +9,7 @@
 #include "resources/Resources.h"
 #include "runtime/RuntimeError.h"
 
-namespace {
-
-QIcon LoadIcon(const std::string& name) {
+QIcon QtImageList::LoadIcon(const std::string& name) {
   auto data = FindResource("ICON", name);
   if (!data) Raise(ErrorNumber::ResourceNotFound);
   QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data->data()),
@@ -24,8 +22,6 @@ QIcon LoadIcon(const std::string& name) {
   if (image.isNull()) Raise(ErrorNumber::ResourceNotFound);
   return QIcon(QPixmap::fromImage(image));
 }
-
-}  // namespace
 
 QtImageList::QtImageList(const ControlLayout& layout, QtIconHandles& icons) {
   for (const std::string& name : layout.Images) handles_.push_back(icons.Add(LoadIcon(name)));

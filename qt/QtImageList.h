@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QIcon>
+#include <string>
 #include <vector>
 
 #include "platform/Forms.h"
@@ -15,6 +17,9 @@ class QtImageList : public ImageList {
 
   int32_t Picture(int32_t index) const override;
   int32_t Count() const override { return static_cast<int32_t>(handles_.size()); }
+
+  // The picture of the resource `name` of type "ICON"; ResourceNotFound (326) as above.
+  static QIcon LoadIcon(const std::string& name);
 
  private:
   std::vector<int32_t> handles_;

@@ -2,6 +2,8 @@
 # Draws the five 32 x 32 notification-icon pictures into resources/ICON/1.png ... 5.png: two
 # overlapping computer screens, the rear one upper right, the front one lower left.
 #   1 both dark   2 rear lit   3 front lit   4 both lit   5 both dark with a red cross
+# and, from picture 4, the application's icon for the icon theme at the usual sizes into
+# packaging/icons/wirewatch-SIZE.png.
 # Needs ImageMagick (convert). Output is deterministic: run it again after changing a colour.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,3 +54,17 @@ picture 2 "$lit" "$dark"
 picture 3 "$dark" "$lit"
 picture 4 "$lit" "$lit"
 picture 5 "$dark" "$dark" cross
+
+# Whole multiples of 32 keep every pixel square and sharp; the other sizes are area averages of
+# the largest one, so that no line of the picture drops out.
+apps=packaging/icons
+mkdir -p "$apps"
+png=(-define png:exclude-chunks=date,time -strip)
+for size in 16 22 24 32 48 64 128 256; do
+  if [ $((size % 32)) -eq 0 ]; then
+    convert "$out/4.png" -filter point -resize "${size}x$size" "${png[@]}" "PNG32:$apps/wirewatch-$size.png"
+  else
+    convert "$out/4.png" -filter point -resize 256x256 -filter box -resize "${size}x$size" \
+      "${png[@]}" "PNG32:$apps/wirewatch-$size.png"
+  fi
+done
