@@ -6,43 +6,65 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-scripts/build.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-bin=build/release/app/wirewatch
+# Only the program is built; a tree that is already configured (by scripts/test.sh, say) keeps
+# its options, and one that is up to date costs nothing.
+build=build/release
+[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target wirewatch -j "$(nproc)" >/dev/null
+bin=$build/app/wirewatch
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$bin"
 fi
 
+trap 'exit 130' INT TERM
 source scripts/desktop.sh
 desktop_start
 shot=${SCREENSHOT:-screenshots/wirewatch.png}
 mkdir -p "$(dirname "$shot")"
-"$bin" &
-monitor=$!
+monitor="" sleeper=""
 stop() {
-  kill "$monitor" 2>/dev/null || true
-  wait "$monitor" 2>/dev/null || true
+  local pid
+  for pid in $monitor $sleeper; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   desktop_stop
 }
 trap stop EXIT
-trap 'exit 130' INT TERM
+"$bin" &
+monitor=$!
+
+# windows TEST: the program's visible windows whose title passes `[ "$title" TEST Wirewatch ]`:
+# the icon's (!=) or the window's (=). Its status is 0 whatever it finds, as `set -e` needs.
+windows() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname '^wirewatch$' 2>/dev/null || true); do
+    if [ "$(xdotool getwindowname "$w" 2>/dev/null)" "$1" Wirewatch ]; then echo "$w"; fi
+  done
+}
+# Waits are sleeps in the background, so that a signal is handled at once.
+pause() {
+  sleep "$1" &
+  sleeper=$!
+  wait "$sleeper"
+}
 
 icon=""
 for _ in $(seq 100); do
-  # xdotool exits 1 while no window matches yet.
-  icon=$( (xdotool search --onlyvisible --classname '^wirewatch$' 2>/dev/null || true) |
-    while read -r w; do [ "$(xdotool getwindowname "$w")" = Wirewatch ] || echo "$w"; done |
-    head -n 1)
+  icon=$(windows !=)
+  icon=${icon%%$'\n'*}
   [ -n "$icon" ] && break
-  sleep 0.1
+  pause 0.1
 done
 if [ -n "$icon" ]; then
-  xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 120 1
+  xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 120 1 || true
+  for _ in $(seq 50); do [ -n "$(windows =)" ] && break; pause 0.1; done
 else
   echo "run.sh: the tray icon did not appear" >&2
 fi
 echo "Wirewatch runs on private display $DISPLAY; a screenshot goes to $shot every 5 s. Ctrl-C stops."
 while kill -0 "$monitor" 2>/dev/null; do
   import -window root "$shot.tmp.png" 2>/dev/null && mv -f "$shot.tmp.png" "$shot"
-  sleep 5
+  pause 5
 done

@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# install.sh CASE BUILD_DIR SOURCE_DIR: the install rules of the tree BUILD_DIR, from outside.
+#   files              a temporary prefix gets the program, valid desktop and autostart
+#                      entries, the icon at every size and a manual page that man reads cleanly
+#   installed_program  the program as the autostart entry starts it from that prefix, on the
+#                      test's X server: its icon, its window, and a renamed copy that must not
+#                      run beside it
+#   unwritable_prefix  an install where nothing can be written fails with CMake's own error
+#   debian_package     CPack's package: lintian finds no error, the dependencies cover every
+#                      library the program links, the autostart entry is a conffile
+set -u
+case_name=$1 build=$2 src=$3
+source "$src/tests/support/desktop_checks.sh"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+prefix=$work/prefix
+sizes="16 22 24 32 48 64 128 256"
+
+install_into() {  # install_into PREFIX: status of cmake --install, its output in install.log
+  cmake --install "$build" --prefix "$1" >"$work/install.log" 2>&1
+}
+install_or_fail() {
+  install_into "$prefix" || fail "cmake --install failed: $(cat "$work/install.log")"
+}
+
+# installed_command ENTRY: the program that ENTRY's Exec line starts, found on the PATH as a
+# session would find it, with the prefix's bin directory first.
+installed_command() {
+  local exec
+  exec=$(sed -n 's/^Exec=//p' "$1")
+  PATH=$prefix/bin:$PATH command -v "${exec%% *}"
+}
+
+case $case_name in
+files)
+  install_or_fail
+  for entry in share/applications/wirewatch.desktop etc/xdg/autostart/wirewatch.desktop; do
+    [ -f "$prefix/$entry" ] || fail "missing: $entry"
+    report=$(desktop-file-validate "$prefix/$entry" 2>&1) && [ -z "$report" ] ||
+      fail "desktop-file-validate $entry: $report"
+    command=$(installed_command "$prefix/$entry")
+    [ "$command" = "$prefix/bin/wirewatch" ] ||
+      fail "$entry starts '$command', expected $prefix/bin/wirewatch"
+  done
+  ok "the desktop and autostart entries are valid and start the installed program"
+
+  # Every size shows the window's picture: the whole multiples of 32 as its pixels enlarged.
+  for size in $sizes; do
+    icon=$prefix/share/icons/hicolor/${size}x$size/apps/wirewatch.png
+    got=$(identify -format '%wx%h' "$icon" 2>&1) || fail "icon $size: $got"
+    [ "$got" = "${size}x$size" ] || fail "icon of size $size is $got"
+    [ $((size % 32)) -eq 0 ] || continue
+    convert "$icon" -filter point -resize 32x32 "$work/shrunk.png"
+    differ=$(compare -metric AE "$work/shrunk.png" "$src/resources/ICON/4.png" null: 2>&1)
+    [ "$differ" = 0 ] || fail "icon $size: $differ pixels differ from the window's picture"
+  done
+  ok "the icon is in the hicolor theme at $sizes"
+
+  page=$prefix/share/man/man1/wirewatch.1.gz
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man warns about the manual page: $warnings"
+  name=$(man -l "$page" 2>/dev/null | grep -A1 '^NAME' | tail -n 1)
+  [[ $name == *"wirewatch - network traffic monitor"* ]] || fail "manual page NAME: '$name'"
+  ok "the manual page reads without warnings"
+  ;;
+installed_program)
+  has_desktop || { echo "no X display with a tray host: skipped"; exit 77; }
+  install_or_fail
+  mkdir -m 700 "$work/run"
+  export XDG_RUNTIME_DIR=$work/run WIREWATCH_REGISTRY=$work/registry.sqlite3
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
+  unset windir COMSPEC
+  "$(installed_command "$prefix/etc/xdg/autostart/wirewatch.desktop")" >"$work/first.log" 2>&1 &
+  pids+=($!)
+  first=$!
+  wait_until 10 has_icons 1 wirewatch || fail "no icon of the installed program (icons: $(icon_count wirewatch))"
+  double_click_icon wirewatch
+  wait_until 5 main_visible wirewatch || fail "a double click on the icon did not show the window"
+  ok "the installed program shows its icon, and its window on a double click"
+  window=$(main_window wirewatch)
+  class=$(xprop -id "$window" WM_CLASS)
+  [[ $class == *'"wirewatch", "wirewatch"' ]] || fail "window class: $class"
+  xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' ||
+    fail "window icon: $(xprop -id "$window" _NET_WM_ICON | head -c 200)"
+  ok "the window has the program's class and icon"
+
+  cp "$prefix/bin/wirewatch" "$work/netmon"
+  "$work/netmon" >"$work/second.log" 2>&1 &
+  pids+=($!)
+  second=$!
+  wait_until 10 exited "$second" || fail "a renamed copy runs beside the installed program"
+  wait "$second"
+  status=$?
+  [ $status -eq 0 ] || fail "the renamed copy exited with $status: $(cat "$work/second.log")"
+  has_icons 1 wirewatch netmon || fail "icons after the renamed copy: $(icon_count wirewatch netmon)"
+  exited "$first" && fail "the installed program ended"
+  ok "a renamed copy ends at once and leaves the running program alone"
+  ;;
+unwritable_prefix)
+  # Root may write everywhere but on a read-only file system, made in a mount namespace.
+  ro=$work/readonly
+  mkdir "$ro"
+  if [ "$(id -u)" -eq 0 ]; then
+    unshare --mount true 2>/dev/null || { echo "no mount namespace: skipped"; exit 77; }
+    export -f install_into
+    export build work
+    unshare --mount bash -c 'mount -t tmpfs -o ro none "$1" && install_into "$1/usr"' _ "$ro"
+  else
+    chmod a-w "$ro"
+    install_into "$ro/usr"
+  fi
+  status=$?
+  [ $status -ne 0 ] || fail "the install into a read-only prefix succeeded"
+  grep -q "file cannot create directory: $ro/usr/bin" "$work/install.log" ||
+    fail "install error: expected CMake's 'cannot create directory', got: $(cat "$work/install.log")"
+  ok "cmake --install fails with: $(grep -A1 'cannot create' "$work/install.log" | tr -s ' \n' ' ')"
+  ;;
+debian_package)
+  cpack --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
+    fail "cpack failed: $(cat "$work/cpack.log")"
+  deb=$(echo "$work"/deb/*.deb)
+  [ -f "$deb" ] || fail "no package: $(cat "$work/cpack.log")"
+  report=$(lintian "$deb" 2>&1 | grep -v 'running with root privileges')
+  grep -q '^E:' <<<"$report" && fail "lintian finds errors: $report"
+  ok "lintian finds no error${report:+ (it reports: $(echo $report))}"
+
+  depends=$(dpkg-deb -f "$deb" Depends)
+  package_of() {  # the package that holds a library, under /lib or /usr/lib alike
+    dpkg -S "$1" 2>/dev/null || dpkg -S "/usr$1" 2>/dev/null || dpkg -S "${1#/usr}" 2>/dev/null
+  }
+  bin=$(dpkg-deb --fsys-tarfile "$deb" | tar -x -O ./usr/bin/wirewatch >"$work/wirewatch" && echo "$work/wirewatch")
+  for library in $(objdump -p "$bin" | awk '/NEEDED/{print $2}'); do
+    path=$(ldd "$bin" | awk -v l="$library" '$1 == l {print $3}')
+    package=$(package_of "$path" | head -n 1 | cut -d: -f1)
+    [ -n "$package" ] || fail "no package holds $library ($path)"
+    [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] ||
+      fail "$library comes from $package, which Depends lacks: $depends"
+  done
+  ok "Depends covers the linked libraries: $depends"
+
+  dpkg-deb -c "$deb" >"$work/contents"
+  grep -q ' ./usr/bin/wirewatch$' "$work/contents" || fail "no /usr/bin/wirewatch in the package"
+  conffiles=$(dpkg-deb -I "$deb" conffiles 2>&1)
+  [ "$conffiles" = /etc/xdg/autostart/wirewatch.desktop ] || fail "conffiles: $conffiles"
+  grep -q ' ./etc/xdg/autostart/wirewatch.desktop$' "$work/contents" ||
+    fail "the package lacks its conffile /etc/xdg/autostart/wirewatch.desktop"
+  ok "the program is in /usr/bin and the autostart entry in /etc/xdg/autostart, a conffile"
+  ;;
+*) fail "unknown case $case_name" ;;
+esac
