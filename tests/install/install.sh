@@ -49,8 +49,11 @@ files)
     command=$(installed_command "$prefix/$entry")
     [ "$command" = "$prefix/bin/wirewatch" ] ||
       fail "$entry starts '$command', expected $prefix/bin/wirewatch"
+    icon=$(sed -n 's/^Icon=//p' "$prefix/$entry")
+    [ -f "$prefix/share/icons/hicolor/48x48/apps/$icon.png" ] ||
+      fail "$entry names the icon '$icon', which the theme lacks"
   done
-  ok "the desktop and autostart entries are valid and start the installed program"
+  ok "the desktop and autostart entries are valid and start the installed program with its icon"
 
   # Every size shows the window's picture: the whole multiples of 32 as its pixels enlarged.
   for size in $sizes; do
