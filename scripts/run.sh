@@ -29,6 +29,7 @@ stop() {
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
+  rm -f "$shot.tmp.png"
   desktop_stop
 }
 trap stop EXIT
