@@ -35,7 +35,8 @@ std::string ReadAll(const fs::path& path) {
 
 // Discovery over the real registry and services, on a seeded network card and its connection
 // key (Wine has neither; it keeps the NetworkCards key volatile, so the card is too). windir
-// names a folder of the test's own, COMSPEC a program that records how it was started.
+// names a folder of the test's own, COMSPEC a program that records how it was started. Windows
+// lets only administrators write these keys; Wine enforces no access rights.
 class WindowsDiscoveryTest : public ::testing::Test {
  protected:
   void SetUp() override {
