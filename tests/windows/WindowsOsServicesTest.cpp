@@ -70,6 +70,18 @@ TEST_F(WindowsOsServicesTest, ResourceBytesAreTheEmbeddedFileExactly) {
   EXPECT_EQ(ErrorOf([&] { os.LoadResData("DEVCON.EXE", "OTHER"); }), 326);
 }
 
+// Each picture of resources/ICON is an icon of one 32 x 32 image under its file name: its group
+// (type 14) is an icon directory of one entry.
+TEST_F(WindowsOsServicesTest, ThePicturesAreIconResources) {
+  for (const char* name : {"1.png", "2.png", "3.png", "4.png", "5.png"}) {
+    SCOPED_TRACE(name);
+    std::vector<uint8_t> group = os.LoadResData(name, "#14");
+    ASSERT_EQ(group.size(), 20u);
+    EXPECT_EQ(std::vector<uint8_t>(group.begin(), group.begin() + 8),
+              (std::vector<uint8_t>{0, 0, 1, 0, 1, 0, 32, 32}));
+  }
+}
+
 TEST_F(WindowsOsServicesTest, BinaryWriteCreatesAndNeverTruncates) {
   WriteAll(dir / "existing", "ABCDEFGH");
   int32_t existing = os.OpenBinaryForWrite((dir / "existing").string());
