@@ -1,11 +1,12 @@
 #!/bin/sh
-# imports.sh OBJDUMP PROGRAM.exe...: each program imports system DLLs only. The MinGW run time
-# (libstdc++, libgcc, winpthread) is linked in statically, so that an .exe runs on its own.
+# imports.sh OBJDUMP BUILD_DIR: every program of the build imports system DLLs only. The MinGW
+# run time (libstdc++, libgcc, winpthread) is linked in statically, so that an .exe runs on its
+# own. The Wine prefixes and CMake's compiler checks inside the build tree are not its programs.
 set -eu
-objdump=$1
-shift
-status=0
-for exe in "$@"; do
+objdump=$1 build=$2
+status=0 count=0
+for exe in $(find "$build" \( -name '*prefix*' -o -name CMakeFiles \) -prune -o -name '*.exe' -print); do
+  count=$((count + 1))
   dlls=$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
   [ -n "$dlls" ] || { echo "$exe: no imports found"; status=1; }
   for dll in $dlls; do
@@ -14,4 +15,6 @@ for exe in "$@"; do
     esac
   done
 done
+[ "$count" -gt 0 ] || { echo "no programs under $build"; status=1; }
+echo "$count programs checked"
 exit $status
