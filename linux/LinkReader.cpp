@@ -1,0 +1,258 @@
+#include "linux/LinkReader.h"
+
+#include <linux/if_link.h>
+#include <linux/rtnetlink.h>
+#include <net/if.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "linux/LinkProcNetDev.h"
+#include "linux/LinkSysfs.h"
+#include "runtime/LittleEndian.h"
+#include "runtime/Uptime.h"
+
+namespace {
+
+// A dump that the kernel flags as interrupted (the links changed meanwhile) is asked again.
+constexpr int kDumpAttempts = 3;
+
+template <class T>
+std::span<const uint8_t> BytesOf(const T& header) {
+  return {reinterpret_cast<const uint8_t*>(&header), sizeof header};
+}
+
+}  // namespace
+
+LinkReader::LinkReader(LinkTableSources sources) : sources_(std::move(sources)) {}
+
+bool LinkReader::Read(LinkSnapshot& out) {
+  ++read_;
+  counted_ = 0;
+  if (!ReadFromNetlink() && !ReadFromProc()) return false;
+  Render(out);
+  return true;
+}
+
+bool LinkReader::ReadFromNetlink() {
+  oversized_ = false;
+  if (ReadNetlinkOnce()) return true;
+  // The kernel sends larger counter datagrams than the compact buffer holds. From now on the
+  // buffer takes whatever comes.
+  if (!oversized_ || receiveBytes_ >= NetlinkSocket::kLargeReceiveBytes) return false;
+  receiveBytes_ = NetlinkSocket::kLargeReceiveBytes;
+  return ReadNetlinkOnce();
+}
+
+bool LinkReader::ReadNetlinkOnce() {
+  using Result = NetlinkSocket::DumpResult;
+  if (!requests_ && !Connect()) return false;
+  bool ok = true;
+  if (!statsRefused_) {
+    if (linksStale_) ok = DumpLinks();
+    if (sources_.betweenDumps) sources_.betweenDumps();
+    Result counted = ok ? DumpCounters() : Result::Failed;
+    // Links announced since the last read: read them, and their counters, again.
+    if (counted == Result::Done && linksStale_) {
+      ok = DumpLinks();
+      counted = ok ? DumpCounters() : Result::Failed;
+    }
+    statsRefused_ = counted == Result::Refused;
+    ok = counted == Result::Done || counted == Result::Refused;
+  }
+  if (ok && statsRefused_) ok = DumpLinks();  // the link dump carries the counters too
+  if (!ok) Disconnect();
+  return ok;
+}
+
+bool LinkReader::Connect() {
+  // Subscribed before the first dump, so that no change falls between the two.
+  counters_ = NetlinkSocket::Open(sources_.socket, RTMGRP_LINK, receiveBytes_);
+  requests_ = counters_ ? NetlinkSocket::Open(sources_.socket, 0) : nullptr;
+  if (!requests_) {
+    Disconnect();
+    return false;
+  }
+  counters_->OnNotification(
+      [this](uint16_t type, uint16_t, auto payload) { Announced(type, payload); },
+      [this] { linksStale_ = rereadAll_ = true; });
+  linksStale_ = true;
+  rereadAll_ = true;  // changes while unwatched were not announced
+  return true;
+}
+
+void LinkReader::Disconnect() {
+  requests_.reset();
+  counters_.reset();
+}
+
+void LinkReader::Announced(uint16_t type, std::span<const uint8_t> payload) {
+  if (type != RTM_NEWLINK && type != RTM_DELLINK) return;
+  linksStale_ = true;
+  ifinfomsg info;
+  if (payload.size() >= sizeof info) {
+    std::memcpy(&info, payload.data(), sizeof info);
+    announced_.insert(info.ifi_index);
+  }
+}
+
+bool LinkReader::DumpLinks() {
+  std::vector<LinkAttributes> current;
+  std::vector<std::pair<int32_t, LinkCounters>> counters;
+  bool interrupted = true;
+  for (int attempt = 0; interrupted && attempt < kDumpAttempts; ++attempt) {
+    current.clear();
+    counters.clear();
+    ifinfomsg request{};
+    request.ifi_family = AF_UNSPEC;
+    auto result = requests_->Dump(
+        RTM_GETLINK, BytesOf(request),
+        [&](uint16_t type, uint16_t, auto payload) {
+          if (type != RTM_NEWLINK) return;
+          auto link = LinkAttributes::FromNewLink(payload);
+          if (!link) return;
+          if (statsRefused_)
+            counters.emplace_back(link->index,
+                                  LinkCounters::FromNewLink(payload).value_or(LinkCounters{}));
+          current.push_back(std::move(*link));
+        },
+        interrupted);
+    if (result != NetlinkSocket::DumpResult::Done) {
+      oversized_ = oversized_ || result == NetlinkSocket::DumpResult::Oversized;
+      return false;
+    }
+  }
+  Update(current);
+  for (const auto& [index, c] : counters) Count(index, c);
+  // A dump that stayed interrupted may have missed a link: dump again on the next read.
+  linksStale_ = interrupted;
+  return true;
+}
+
+NetlinkSocket::DumpResult LinkReader::DumpCounters() {
+  if_stats_msg request{};
+  request.family = AF_UNSPEC;
+  request.filter_mask = IFLA_STATS_FILTER_BIT(IFLA_STATS_LINK_64);
+  auto result = NetlinkSocket::DumpResult::Done;
+  bool interrupted = true;
+  for (int attempt = 0; interrupted && attempt < kDumpAttempts; ++attempt) {
+    cursor_ = 0;
+    result = counters_->Dump(
+        RTM_GETSTATS, BytesOf(request),
+        [&](uint16_t type, uint16_t, auto payload) {
+          int32_t index = 0;
+          if (type != RTM_NEWSTATS) return;
+          if (auto c = LinkCounters::FromNewStats(payload, index)) Count(index, *c);
+        },
+        interrupted);
+    if (result != NetlinkSocket::DumpResult::Done) break;
+  }
+  oversized_ = oversized_ || result == NetlinkSocket::DumpResult::Oversized;
+  return result;
+}
+
+void LinkReader::Update(const std::vector<LinkAttributes>& current) {
+  std::map<int32_t, Link> next;
+  for (const LinkAttributes& attributes : current) {
+    auto old = links_.find(attributes.index);
+    Link link;
+    bool known = old != links_.end();
+    if (known) link = std::move(old->second);
+    bool changed = !known || link.attributes != attributes;
+    link.attributes = attributes;
+    if (changed || rereadAll_ || announced_.count(attributes.index)) Describe(link);
+    uint32_t status = attributes.OperStatus();
+    if (!known || status != link.operStatus) {
+      link.operStatus = status;
+      link.row.OperStatus(status, watched_ ? UptimeCs() : 0);
+    }
+    next.emplace(attributes.index, std::move(link));
+  }
+  links_ = std::move(next);
+  laid_ = false;
+  announced_.clear();
+  rereadAll_ = false;
+  watched_ = true;
+}
+
+void LinkReader::Describe(Link& link) {
+  const LinkAttributes& a = link.attributes;
+  const std::string& sys = sources_.sysfs.sysClassNet;
+  link.row.Attributes(a, a.IfType(IsWireless(sys, a.name)), LinkSpeed(sys, a.name),
+                      InterfaceDescription(a.name, sources_.sysfs));
+}
+
+void LinkReader::Lay() {
+  snapshot_.resize(IfTable::kHeaderSize + IfTable::kRowSize * links_.size());
+  slots_.clear();
+  uint8_t* at = snapshot_.data() + IfTable::kHeaderSize;
+  for (const auto& [index, link] : links_) {
+    slots_.push_back(index);
+    std::memcpy(at, link.row.Data(), IfTable::kRowSize);
+    at += IfTable::kRowSize;
+  }
+  countedIn_.assign(slots_.size(), 0);
+  laid_ = true;
+}
+
+void LinkReader::Count(int32_t index, const LinkCounters& counters) {
+  if (!laid_) Lay();
+  size_t slot = cursor_;
+  if (slot >= slots_.size() || slots_[slot] != index)
+    slot = std::lower_bound(slots_.begin(), slots_.end(), index) - slots_.begin();
+  if (slot == slots_.size() || slots_[slot] != index) {
+    linksStale_ = true;  // a link that came after the latest dump of the links
+    return;
+  }
+  LinkRow::Counters(snapshot_.data() + IfTable::kHeaderSize + IfTable::kRowSize * slot, counters);
+  if (countedIn_[slot] != read_) ++counted_;
+  countedIn_[slot] = read_;
+  cursor_ = slot + 1;
+}
+
+bool LinkReader::ReadFromProc() {
+  auto rows = ReadProcNetDev(sources_.procNetDev);
+  if (!rows) return false;
+  std::vector<LinkAttributes> current;
+  std::vector<std::pair<int32_t, LinkCounters>> counters;
+  for (const auto& [name, c] : *rows) {
+    auto link = LinkAttributesFromSysfs(sources_.sysfs.sysClassNet, name);
+    if (!link) {
+      // Without sysfs, the name and its index still make a row.
+      unsigned index = if_nametoindex(name.c_str());
+      if (index == 0) continue;  // gone meanwhile
+      link = LinkAttributes{.index = static_cast<int32_t>(index), .name = name};
+    }
+    counters.emplace_back(link->index, c);
+    current.push_back(std::move(*link));
+  }
+  Update(current);
+  for (const auto& [index, c] : counters) Count(index, c);
+  linksStale_ = true;  // rtnetlink, when it works again, starts from a dump
+  return true;
+}
+
+void LinkReader::Render(LinkSnapshot& out) {
+  if (!laid_) Lay();
+  size_t rows = slots_.size();
+  if (counted_ != rows) {
+    // Links that went between the dump of the links and the dump of the counters: close up
+    // the rows, and lay the table out afresh on the next read.
+    rows = 0;
+    for (size_t slot = 0; slot < slots_.size(); ++slot) {
+      if (countedIn_[slot] != read_) continue;
+      if (rows != slot)
+        std::memmove(snapshot_.data() + IfTable::kHeaderSize + IfTable::kRowSize * rows,
+                     snapshot_.data() + IfTable::kHeaderSize + IfTable::kRowSize * slot,
+                     IfTable::kRowSize);
+      ++rows;
+    }
+    snapshot_.resize(IfTable::kHeaderSize + IfTable::kRowSize * rows);
+    laid_ = false;
+  }
+  LittleEndian::Put32(snapshot_.data(), static_cast<uint32_t>(rows));
+  out.table = snapshot_;
+  out.names.clear();
+  for (size_t slot = 0; slot < slots_.size(); ++slot)
+    if (countedIn_[slot] == read_) out.names.push_back(links_.at(slots_[slot]).attributes.name);
+}
