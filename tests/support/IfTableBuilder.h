@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/IfTable.h"
+#include "runtime/LittleEndian.h"
 
 // Builds MIB_IFTABLE buffers for tests: rows with the fields a test cares about, the rest zero.
 struct IfRow {
@@ -31,7 +32,7 @@ struct IfRow {
 class IfTableBuilder {
  public:
   static void Put32(std::vector<uint8_t>& buf, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) buf[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    LittleEndian::Put32(buf.data() + at, v);
   }
 
   static std::vector<uint8_t> Build(const std::vector<IfRow>& rows, int64_t claimedCount = -1) {
@@ -41,10 +42,8 @@ class IfTableBuilder {
     for (size_t n = 0; n < rows.size(); ++n) {
       const IfRow& r = rows[n];
       size_t at = kHeaderSize + kRowSize * n;
-      for (size_t i = 0; i < r.name.size() && i < kNameUnits; ++i) {
-        buf[at + 2 * i] = static_cast<uint8_t>(r.name[i]);
-        buf[at + 2 * i + 1] = static_cast<uint8_t>(r.name[i] >> 8);
-      }
+      for (size_t i = 0; i < r.name.size() && i < kNameUnits; ++i)
+        LittleEndian::Put16(buf.data() + at + 2 * i, r.name[i]);
       Put32(buf, at + kIndex, r.index);
       Put32(buf, at + kType, r.type);
       Put32(buf, at + kMtu, r.mtu);
