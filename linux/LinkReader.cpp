@@ -1,5 +1,6 @@
 #include "linux/LinkReader.h"
 
+#include <errno.h>
 #include <linux/if_link.h>
 #include <linux/rtnetlink.h>
 #include <net/if.h>
@@ -16,6 +17,10 @@ namespace {
 
 // A dump that the kernel flags as interrupted (the links changed meanwhile) is asked again.
 constexpr int kDumpAttempts = 3;
+// Reads between a refused counter dump and the next try: 2, 4, ... up to 128 (a minute at the
+// program's two reads a second).
+constexpr uint32_t kFirstStatsBackOff = 2;
+constexpr uint32_t kLastStatsBackOff = 128;
 
 template <class T>
 std::span<const uint8_t> BytesOf(const T& header) {
@@ -37,18 +42,18 @@ bool LinkReader::Read(LinkSnapshot& out) {
 bool LinkReader::ReadFromNetlink() {
   oversized_ = false;
   if (ReadNetlinkOnce()) return true;
-  // The kernel sends larger counter datagrams than the compact buffer holds. From now on the
-  // buffer takes whatever comes.
-  if (!oversized_ || receiveBytes_ >= NetlinkSocket::kLargeReceiveBytes) return false;
-  receiveBytes_ = NetlinkSocket::kLargeReceiveBytes;
-  return ReadNetlinkOnce();
+  // A reply larger than a receive buffer: the socket has made room for it since.
+  return oversized_ && ReadNetlinkOnce();
 }
 
 bool LinkReader::ReadNetlinkOnce() {
   using Result = NetlinkSocket::DumpResult;
   if (!requests_ && !Connect()) return false;
   bool ok = true;
-  if (!statsRefused_) {
+  linkCounters_ = statsRetryIn_ > 0;
+  if (linkCounters_) {
+    --statsRetryIn_;
+  } else {
     if (linksStale_) ok = DumpLinks();
     if (sources_.betweenDumps) sources_.betweenDumps();
     Result counted = ok ? DumpCounters() : Result::Failed;
@@ -57,18 +62,46 @@ bool LinkReader::ReadNetlinkOnce() {
       ok = DumpLinks();
       counted = ok ? DumpCounters() : Result::Failed;
     }
-    statsRefused_ = counted == Result::Refused;
+    if (counted == Result::Refused) StatsRefused(counters_->Error());
+    if (counted == Result::Done) statsBackOff_ = 0;
     ok = counted == Result::Done || counted == Result::Refused;
   }
-  if (ok && statsRefused_) ok = DumpLinks();  // the link dump carries the counters too
-  if (!ok) Disconnect();
+  if (ok && linkCounters_) ok = DumpLinks();  // the link dump carries the counters too
+  if (!ok || reconnect_) Disconnect();
   return ok;
+}
+
+// The kernel refused the counter dump with `error`. This read takes the counters from the
+// link dump, as the next ones do where the kernel does not know the request (one older than
+// RTM_GETSTATS, or one that does not take the request's filter): the dump is asked again after
+// a back-off that doubles with each refusal, so that a kernel that refuses for a while, or
+// once, is not given up for the whole run.
+void LinkReader::StatsRefused(int error) {
+  linkCounters_ = true;
+  switch (error) {
+    case EBUSY:  // the socket is still in a dump it gave up: a new one is not
+      reconnect_ = true;
+      [[fallthrough]];
+    case EINTR:
+    case EAGAIN:
+    case ENOBUFS:
+    case ENOMEM:
+      return;  // passing: the next read asks again
+    default:
+      statsBackOff_ = std::clamp(2 * statsBackOff_, kFirstStatsBackOff, kLastStatsBackOff);
+      statsRetryIn_ = statsBackOff_;
+  }
+}
+
+std::unique_ptr<NetlinkSocket> LinkReader::Open(uint32_t groups, size_t receiveBytes) const {
+  if (sources_.open) return sources_.open(groups, receiveBytes);
+  return NetlinkSocket::Open(sources_.socket, groups, receiveBytes);
 }
 
 bool LinkReader::Connect() {
   // Subscribed before the first dump, so that no change falls between the two.
-  counters_ = NetlinkSocket::Open(sources_.socket, RTMGRP_LINK, receiveBytes_);
-  requests_ = counters_ ? NetlinkSocket::Open(sources_.socket, 0) : nullptr;
+  counters_ = Open(RTMGRP_LINK, receiveBytes_);
+  requests_ = counters_ ? Open(0, requestBytes_) : nullptr;
   if (!requests_) {
     Disconnect();
     return false;
@@ -82,8 +115,12 @@ bool LinkReader::Connect() {
 }
 
 void LinkReader::Disconnect() {
+  // The room their replies needed stays for the next sockets.
+  if (counters_) receiveBytes_ = counters_->ReceiveBytes();
+  if (requests_) requestBytes_ = requests_->ReceiveBytes();
   requests_.reset();
   counters_.reset();
+  reconnect_ = false;
 }
 
 void LinkReader::Announced(uint16_t type, std::span<const uint8_t> payload) {
@@ -111,7 +148,7 @@ bool LinkReader::DumpLinks() {
           if (type != RTM_NEWLINK) return;
           auto link = LinkAttributes::FromNewLink(payload);
           if (!link) return;
-          if (statsRefused_)
+          if (linkCounters_)
             counters.emplace_back(link->index,
                                   LinkCounters::FromNewLink(payload).value_or(LinkCounters{}));
           current.push_back(std::move(*link));

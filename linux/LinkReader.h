@@ -20,6 +20,9 @@
 // Where the table is read from; tests replace any of them.
 struct LinkTableSources {
   SocketFactory socket = KernelSocket;
+  // Where set, opens the rtnetlink sockets in place of NetlinkSocket::Open over `socket`:
+  // one bound to `groups` that receives into `receiveBytes`. Tests give a scripted kernel's.
+  std::function<std::unique_ptr<NetlinkSocket>(uint32_t groups, size_t receiveBytes)> open{};
   std::string procNetDev = "/proc/net/dev";
   DescriptionSources sysfs{};
   // Runs in every read between learning the links and dumping their counters, where tests
@@ -58,6 +61,8 @@ class LinkReader {
   bool ReadFromNetlink();
   bool ReadNetlinkOnce();
   bool ReadFromProc();
+  void StatsRefused(int error);
+  std::unique_ptr<NetlinkSocket> Open(uint32_t groups, size_t receiveBytes) const;
   bool Connect();
   void Disconnect();
   void Announced(uint16_t type, std::span<const uint8_t> payload);
@@ -83,7 +88,11 @@ class LinkReader {
   std::set<int32_t> announced_;    // links whose sysfs attributes are read again
   bool linksStale_ = true;
   bool rereadAll_ = true;
-  bool statsRefused_ = false;  // a kernel without RTM_GETSTATS: counters from the link dump
+  size_t requestBytes_ = NetlinkSocket::kLargeReceiveBytes;  // of requests_
+  bool reconnect_ = false;                                   // the sockets are not to be used again
+  bool linkCounters_ = false;  // this read takes the counters from the link dump
+  uint32_t statsBackOff_ = 0;  // reads to wait after the latest refusal of RTM_GETSTATS
+  uint32_t statsRetryIn_ = 0;  // reads left before it is asked again
   bool watched_ = false;       // a first set of links has been seen
   uint64_t read_ = 0;
   // The table itself: the rows of links_ laid out in index order, one slot per link, whose
