@@ -67,18 +67,26 @@ class IfTableBuilder {
   }
 };
 
-// A GetIfTable that serves a fixed buffer with the platform's two-call protocol. Knobs for the
+// A GetIfTable that serves a buffer with the platform's two-call protocol. Knobs for the
 // failures: `fillFailures` are returned, one per call, by the next calls that would fill the
 // buffer; `reportedSize` (when set) is the size the size call reports instead of the table's.
+// For a table that changes from one read to the next, `sequence`: read n (counted by its size
+// call) serves sequence[n - 1], and the last once the list runs out.
 struct ScriptedIfTable {
-  std::vector<uint8_t> table;
+  std::vector<uint8_t> table{};
   uint32_t firstResult = IfTable::ERROR_INSUFFICIENT_BUFFER;
-  std::deque<uint32_t> fillFailures;
+  std::deque<uint32_t> fillFailures{};
   int64_t reportedSize = -1;
+  std::vector<std::vector<uint8_t>> sequence{};
   int calls = 0;
+  int reads = 0;  // size calls
 
   uint32_t operator()(uint8_t* pIfTable, uint32_t* pdwSize, int32_t) {
     ++calls;
+    if (!pIfTable && !sequence.empty())
+      table = sequence[std::min<size_t>(++reads, sequence.size()) - 1];
+    else if (!pIfTable)
+      ++reads;
     if (firstResult == IfTable::ERROR_NOT_SUPPORTED) return firstResult;
     if (!pIfTable) {
       *pdwSize = static_cast<uint32_t>(reportedSize < 0 ? table.size() : reportedSize);
