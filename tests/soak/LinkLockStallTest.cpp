@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,8 +103,18 @@ class LoopbackTraffic {
   sockaddr_in to_{};
 };
 
+// How long the calling thread has waited for a CPU while it could run, from the scheduler's
+// statistics; 0 where the kernel keeps none.
+std::chrono::nanoseconds WaitedForCpu() {
+  std::ifstream in("/proc/thread-self/schedstat");
+  int64_t running = 0, waiting = 0;
+  in >> running >> waiting;
+  return std::chrono::nanoseconds(waiting);
+}
+
 struct Read {
   Clock::time_point began, ended;
+  std::chrono::nanoseconds waitedForCpu;
   LinkTable::Source source;
 };
 
@@ -138,9 +149,11 @@ TEST(LinkLockStall, ReadsStayShortAndTotalsExactWhileAnotherNamespaceDeletesHund
       const int64_t sent = traffic.Send(1 + round % 5);
       expectedIn += sent;
       expectedOut += sent;
-      Read r{Clock::now(), {}, {}};
+      const auto waited = WaitedForCpu();
+      Read r{Clock::now(), {}, {}, {}};
       auto rows = helper.Interfaces();
       r.ended = Clock::now();
+      r.waitedForCpu = WaitedForCpu() - waited;
       r.source = table.LastSource();
       reads.push_back(r);
       ASSERT_EQ(rows->Count(), 1) << "read " << reads.size() << ": only lo is here";
@@ -165,18 +178,28 @@ TEST(LinkLockStall, ReadsStayShortAndTotalsExactWhileAnotherNamespaceDeletesHund
     ASSERT_EQ(read(times[0], deletions.data(), sizeof(Deletion) * kRounds),
               static_cast<ssize_t>(sizeof(Deletion) * kRounds));
     close(times[0]);
+    // A machine that is short of CPUs lets a read wait its turn for one, which no design
+    // avoids: the kernel's work of deleting the links alone can keep a CPU for 100 ms and more
+    // on a loaded machine with two. So the bound is on the time a read took less the time it
+    // waited for a CPU; the time it waited for the kernel's lock, asleep, counts.
     int during = 0, fromProc = 0, slow = 0;
-    double longest = 0;
+    double longest = 0, longestWall = 0;
     for (const Read& r : reads) {
-      const double ms = std::chrono::duration<double, std::milli>(r.ended - r.began).count();
+      const double wall = std::chrono::duration<double, std::milli>(r.ended - r.began).count();
+      const double ms = wall - std::chrono::duration<double, std::milli>(r.waitedForCpu).count();
       longest = std::max(longest, ms);
-      if (ms > 100 && ++slow <= 5) ADD_FAILURE() << "a read took " << ms << " ms";
+      longestWall = std::max(longestWall, wall);
+      if (ms > 100 && ++slow <= 5)
+        ADD_FAILURE() << "a read took " << ms << " ms besides waiting for a CPU (" << wall
+                      << " ms in all)";
       fromProc += r.source == LinkTable::Source::ProcNetDev;
       for (const Deletion& d : deletions)
         during += Ns(r.ended) > d.beganNs && Ns(r.began) < d.endedNs;
     }
-    std::printf("%zu reads, %d during the deletions, %d from /proc/net/dev; longest %.1f ms\n",
-                reads.size(), during, fromProc, longest);
+    std::printf(
+        "%zu reads, %d during the deletions, %d from /proc/net/dev; longest %.1f ms besides "
+        "waiting for a CPU, %.1f ms in all\n",
+        reads.size(), during, fromProc, longest, longestWall);
     for (const Deletion& d : deletions)
       std::printf("deleting %d links took %.0f ms\n", 2 * kPairs,
                   static_cast<double>(d.endedNs - d.beganNs) / 1e6);
