@@ -1,5 +1,7 @@
 #include "linux/LinkTable.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -47,9 +49,22 @@ struct LinkTable::Worker {
   LinkSnapshot answer;
 };
 
-LinkTable::LinkTable(LinkTableSources sources)
-    : sources_(sources), worker_(std::make_shared<Worker>(std::move(sources))) {
+LinkTable::LinkTable(LinkTableSources sources) : sources_(std::move(sources)) {
+  Start();
+}
+
+void LinkTable::Start() {
+  owner_ = getpid();
+  worker_ = std::make_shared<Worker>(sources_);
   thread_ = std::thread([worker = worker_] { worker->Run(); });
+}
+
+// In a process forked since, the reader's thread stayed with the parent, which may have held
+// the lock they share at the fork: the child leaves both alone for good, and starts its own.
+void LinkTable::Restart() {
+  new std::shared_ptr<Worker>(std::move(worker_));  // NOLINT: kept, never to be used
+  new std::thread(std::move(thread_));              // NOLINT: a thread that is not here
+  Start();
 }
 
 LinkTable::~LinkTable() {
@@ -84,6 +99,7 @@ uint32_t LinkTable::GetIfTable(uint8_t* pIfTable, uint32_t* pdwSize, int32_t) {
 }
 
 bool LinkTable::Snapshot() {
+  if (getpid() != owner_) Restart();
   bool ok = false;
   if (FromReader(ok)) return ok;
   if (Fallback()) return true;

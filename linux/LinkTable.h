@@ -36,12 +36,15 @@ class LinkTable {
  private:
   struct Worker;
 
+  void Start();
+  void Restart();
   bool Snapshot();
   bool FromReader(bool& ok);
   bool Fallback();
   bool Take(Worker& worker);  // its answer, with the worker's lock held
 
   LinkTableSources sources_;
+  int owner_ = 0;  // the process whose thread the worker's is
   std::shared_ptr<Worker> worker_;
   std::thread thread_;
   LinkSnapshot snapshot_;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -156,3 +158,25 @@ TEST(LinkTableDeadline, HeldUpWithoutProcNetDevGivesTheLatestTableAgain) {
 }
 
 }  // namespace
+
+// A child forked after the table was read has none of the parent's threads: it reads over a
+// thread of its own, not by the deadline and /proc/net/dev for ever.
+TEST(LinkTableDeadline, ForkedChildReadsOverAThreadOfItsOwn) {
+  LinkTableSources sources;
+  sources.readDeadline = std::chrono::minutes(1);
+  LinkTable table(sources);
+  uint32_t size = 0;
+  ASSERT_EQ(table.GetIfTable(nullptr, &size, 0), 122u);
+  ASSERT_EQ(table.LastSource(), Source::Reader);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto began = Clock::now();
+    bool ok = table.GetIfTable(nullptr, &size, 0) == 122u && table.LastSource() == Source::Reader &&
+              Clock::now() - began < 30s;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
