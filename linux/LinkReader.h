@@ -37,8 +37,10 @@ struct LinkTableSources {
 // The attributes of each link (name, type, MTU, address, description, speed) are kept by index
 // and read again only when the kernel announces a change of links: the announcements arrive
 // among the replies of the counter dumps, and any announcement (or a lost one) makes the read
-// dump the links again. The counters come from one RTM_GETSTATS dump per read.
-// Where rtnetlink cannot be used, /proc/net/dev and sysfs give the table instead.
+// dump the links again. The counters come from one RTM_GETSTATS dump per read; while the kernel
+// refuses that dump (read by its errno, as iproute2 reads it), from the link dump, and the
+// counter dump is asked again after a back-off. Where rtnetlink cannot be used, /proc/net/dev
+// and sysfs give the table instead.
 //
 // dwLastChange is the up-time (steady clock, hundredths of a second) at which the link was
 // first seen in its current status; links that are there at the first read have been in it
@@ -79,17 +81,18 @@ class LinkReader {
   // socket of their own, subscribed to the link announcements, which arrive among their replies:
   // a read that finds nothing announced costs one request and its reply. Its buffer is compact,
   // since the kernel allocates as much as the largest receive for every dump; an announcement
-  // too long for it counts as lost.
+  // too long for it counts as lost, and makes room for the next. Each socket's room outlives
+  // it, for the sockets that follow.
   std::unique_ptr<NetlinkSocket> requests_;
   std::unique_ptr<NetlinkSocket> counters_;
   size_t receiveBytes_ = NetlinkSocket::CompactReceiveBytes();  // of counters_
+  size_t requestBytes_ = NetlinkSocket::kLargeReceiveBytes;     // of requests_
+  bool reconnect_ = false;         // the sockets are not to be used again
   bool oversized_ = false;         // a reply of this read did not fit the buffer
   std::map<int32_t, Link> links_;  // in index order, the table's row order
   std::set<int32_t> announced_;    // links whose sysfs attributes are read again
   bool linksStale_ = true;
   bool rereadAll_ = true;
-  size_t requestBytes_ = NetlinkSocket::kLargeReceiveBytes;  // of requests_
-  bool reconnect_ = false;                                   // the sockets are not to be used again
   bool linkCounters_ = false;  // this read takes the counters from the link dump
   uint32_t statsBackOff_ = 0;  // reads to wait after the latest refusal of RTM_GETSTATS
   uint32_t statsRetryIn_ = 0;  // reads left before it is asked again
