@@ -34,9 +34,11 @@ LinkReader::LinkReader(LinkTableSources sources) : sources_(std::move(sources)) 
 bool LinkReader::Read(LinkSnapshot& out) {
   ++read_;
   counted_ = 0;
-  if (!ReadFromNetlink() && !ReadFromProc()) return false;
-  Render(out);
-  return true;
+  target_ = &out;
+  bool ok = ReadFromNetlink() || ReadFromProc();
+  if (ok) Render(out);
+  target_ = nullptr;
+  return ok;
 }
 
 bool LinkReader::ReadFromNetlink() {
@@ -220,20 +222,31 @@ void LinkReader::Describe(Link& link) {
 }
 
 void LinkReader::Lay() {
-  snapshot_.resize(IfTable::kHeaderSize + IfTable::kRowSize * links_.size());
   slots_.clear();
-  uint8_t* at = snapshot_.data() + IfTable::kHeaderSize;
-  for (const auto& [index, link] : links_) {
-    slots_.push_back(index);
+  for (const auto& [index, link] : links_) slots_.push_back(index);
+  countedIn_.assign(slots_.size(), 0);
+  counted_ = 0;
+  ++layout_;
+  laid_ = true;
+}
+
+void LinkReader::Prepare(LinkSnapshot& out) const {
+  if (out.layout == layout_) return;
+  out.table.resize(IfTable::kHeaderSize + IfTable::kRowSize * slots_.size());
+  out.names.clear();
+  uint8_t* at = out.table.data() + IfTable::kHeaderSize;
+  for (int32_t index : slots_) {
+    const Link& link = links_.at(index);
     std::memcpy(at, link.row.Data(), IfTable::kRowSize);
+    out.names.push_back(link.attributes.name);
     at += IfTable::kRowSize;
   }
-  countedIn_.assign(slots_.size(), 0);
-  laid_ = true;
+  out.layout = layout_;
 }
 
 void LinkReader::Count(int32_t index, const LinkCounters& counters) {
   if (!laid_) Lay();
+  Prepare(*target_);
   size_t slot = cursor_;
   if (slot >= slots_.size() || slots_[slot] != index)
     slot = std::lower_bound(slots_.begin(), slots_.end(), index) - slots_.begin();
@@ -241,7 +254,8 @@ void LinkReader::Count(int32_t index, const LinkCounters& counters) {
     linksStale_ = true;  // a link that came after the latest dump of the links
     return;
   }
-  LinkRow::Counters(snapshot_.data() + IfTable::kHeaderSize + IfTable::kRowSize * slot, counters);
+  LinkRow::Counters(target_->table.data() + IfTable::kHeaderSize + IfTable::kRowSize * slot,
+                    counters);
   if (countedIn_[slot] != read_) ++counted_;
   countedIn_[slot] = read_;
   cursor_ = slot + 1;
@@ -271,25 +285,26 @@ bool LinkReader::ReadFromProc() {
 
 void LinkReader::Render(LinkSnapshot& out) {
   if (!laid_) Lay();
+  Prepare(out);
   size_t rows = slots_.size();
   if (counted_ != rows) {
     // Links that went between the dump of the links and the dump of the counters: close up
     // the rows, and lay the table out afresh on the next read.
     rows = 0;
+    uint8_t* first = out.table.data() + IfTable::kHeaderSize;
     for (size_t slot = 0; slot < slots_.size(); ++slot) {
       if (countedIn_[slot] != read_) continue;
-      if (rows != slot)
-        std::memmove(snapshot_.data() + IfTable::kHeaderSize + IfTable::kRowSize * rows,
-                     snapshot_.data() + IfTable::kHeaderSize + IfTable::kRowSize * slot,
+      if (rows != slot) {
+        std::memmove(first + IfTable::kRowSize * rows, first + IfTable::kRowSize * slot,
                      IfTable::kRowSize);
+        out.names[rows] = std::move(out.names[slot]);
+      }
       ++rows;
     }
-    snapshot_.resize(IfTable::kHeaderSize + IfTable::kRowSize * rows);
+    out.table.resize(IfTable::kHeaderSize + IfTable::kRowSize * rows);
+    out.names.resize(rows);
+    out.layout = 0;
     laid_ = false;
   }
-  LittleEndian::Put32(snapshot_.data(), static_cast<uint32_t>(rows));
-  out.table = snapshot_;
-  out.names.clear();
-  for (size_t slot = 0; slot < slots_.size(); ++slot)
-    if (countedIn_[slot] == read_) out.names.push_back(links_.at(slots_[slot]).attributes.name);
+  LittleEndian::Put32(out.table.data(), static_cast<uint32_t>(rows));
 }

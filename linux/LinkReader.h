@@ -73,6 +73,7 @@ class LinkReader {
   void Update(const std::vector<LinkAttributes>& current);
   void Describe(Link& link);
   void Lay();
+  void Prepare(LinkSnapshot& out) const;
   void Count(int32_t index, const LinkCounters& counters);
   void Render(LinkSnapshot& out);
 
@@ -99,8 +100,11 @@ class LinkReader {
   bool watched_ = false;       // a first set of links has been seen
   uint64_t read_ = 0;
   // The table itself: the rows of links_ laid out in index order, one slot per link, whose
-  // counters each read writes in place. Laid out again after the links change.
-  std::vector<uint8_t> snapshot_;
+  // counters each read writes in place into the snapshot it fills. Laid out again after the
+  // links change; a snapshot whose layout is the current one takes only the counters, so that
+  // the few snapshots that take turns need no copy of their rows from one read to the next.
+  LinkSnapshot* target_ = nullptr;  // of the read under way
+  uint64_t layout_ = 0;
   std::vector<int32_t> slots_;       // the link index of each row
   std::vector<uint64_t> countedIn_;  // per row, the read whose counters it holds
   size_t counted_ = 0;               // rows counted in this read

@@ -64,5 +64,6 @@ bool LinkSnapshot::FollowProcNetDev(const std::string& procNetDev, const Descrip
   LittleEndian::Put32(next.data(), static_cast<uint32_t>(entries.size()));
   table = std::move(next);
   names = std::move(nextNames);
+  layout = 0;
   return true;
 }

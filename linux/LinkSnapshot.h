@@ -11,6 +11,7 @@
 struct LinkSnapshot {
   std::vector<uint8_t> table;
   std::vector<std::string> names;
+  uint64_t layout = 0;  // the reader's layout that the rows are in; 0 for none of its own
 
   // Brings the counters up to date from /proc/net/dev (or the file at `procNetDev`), which the
   // kernel serves without its link lock: the rows of links still there get their counters
@@ -18,7 +19,7 @@ struct LinkSnapshot {
   // counter the file lacks, unknown protocols, keeps its value), rows of links gone are
   // dropped, and links not seen before get rows from sysfs, without a speed, since sysfs
   // answers that under the link lock too. `lastChange` goes to those new rows. False, with the
-  // snapshot unchanged, when the file cannot be read.
+  // snapshot unchanged, when the file cannot be read. The rows are then in no reader's layout.
   bool FollowProcNetDev(const std::string& procNetDev, const DescriptionSources& sysfs,
                         uint32_t lastChange);
 };
