@@ -1,5 +1,6 @@
 #include "linux/LinkTable.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -57,6 +58,7 @@ void LinkTable::Start() {
   owner_ = getpid();
   worker_ = std::make_shared<Worker>(sources_);
   thread_ = std::thread([worker = worker_] { worker->Run(); });
+  pthread_setname_np(thread_.native_handle(), "wirewatch-links");  // for ps and gdb alone
 }
 
 // In a process forked since, the reader's thread stayed with the parent, which may have held

@@ -154,6 +154,27 @@ TEST(NetlinkMessages, StatisticsOfAnyKernelsSize) {
   headerOnly.resize(sizeof(if_stats_msg) - 1);
   EXPECT_FALSE(LinkCounters::FromNewStats(headerOnly, index).has_value());
 
+  // A link message carries them as IFLA_STATS64, where a kernel without RTM_GETSTATS reads them.
+  rtnl_link_stats64 s{};
+  s.rx_bytes = 300;
+  s.rx_packets = 4;
+  s.multicast = 1;
+  s.tx_bytes = 400;
+  s.tx_dropped = 2;
+  const Bytes link = NewLinkPayload(5, "eth0", 0, 0);
+  auto withStats = NetlinkMessage::Payload();
+  withStats.Raw(link.data(), link.size()).Value(IFLA_STATS64, s);
+  auto fromLink = LinkCounters::FromNewLink(withStats.Bytes());
+  ASSERT_TRUE(fromLink.has_value());
+  EXPECT_EQ(fromLink->inOctets, 300u);
+  EXPECT_EQ(fromLink->inUcastPkts, 3u);
+  EXPECT_EQ(fromLink->outOctets, 400u);
+  EXPECT_EQ(fromLink->outDiscards, 2u);
+  EXPECT_FALSE(LinkCounters::FromNewLink(link).has_value()) << "no statistics";
+  Bytes shortLink = withStats.Bytes();
+  shortLink.resize(sizeof(ifinfomsg) - 1);
+  EXPECT_FALSE(LinkCounters::FromNewLink(shortLink).has_value());
+
   auto proc =
       LinkCounters::FromProcNetDev("  1000  10  1  2  0  0  0  4  2000  20  3  5  0  0  0  0");
   ASSERT_TRUE(proc.has_value());
