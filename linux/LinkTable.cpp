@@ -34,7 +34,7 @@ struct LinkTable::Worker {
       bool ok = reader.Read(scratch);
       lock.lock();
       std::swap(answer, scratch);
-      answered = ok;
+      succeeded = ok;
       state = State::Answered;
       changed.notify_all();
     }
@@ -46,7 +46,7 @@ struct LinkTable::Worker {
   State state = State::Idle;
   bool stop = false;
   uint64_t askedAfter = 0;  // the table's fallbacks when the read was asked for
-  bool answered = false;    // the read succeeded
+  bool succeeded = false;   // the answer is a table
   LinkSnapshot answer;
 };
 
@@ -135,7 +135,7 @@ bool LinkTable::FromReader(bool& ok) {
 }
 
 bool LinkTable::Take(Worker& w) {
-  if (!w.answered) return false;
+  if (!w.succeeded) return false;
   std::swap(snapshot_, w.answer);
   haveSnapshot_ = true;
   lastSource_ = Source::Reader;
