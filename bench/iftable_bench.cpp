@@ -1,19 +1,29 @@
 // One read of the interface table through CIpHelper against a bare RTM_GETSTATS dump, at 4, 201
 // and 1001 interfaces. The process moves itself into a network namespace of its own (with a
 // sysfs that shows it) and makes its interfaces there with veth pairs; they end with it.
+//
+// Then the latency of the same two while another namespace deletes 1200 links in one request,
+// which holds the kernel's link lock: its median, 90th and 99th percentile and maximum over the
+// reads that overlapped a deletion, in milliseconds.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <linux/if_link.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <net/if.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,6 +152,121 @@ void BM_PlatformCall(benchmark::State& state) {
   }
 }
 
+// A process in a network namespace of its own that, on request, makes kStallPairs veth pairs,
+// all up, and deletes them in one request, telling when the deletion began and ended. Made
+// before this process has any thread, as it runs `ip`.
+class Staller {
+ public:
+  static constexpr int kStallPairs = 600;
+  struct Deletion {
+    int64_t beganNs, endedNs;
+  };
+
+  Staller() {
+    int ask[2], answer[2];
+    if (pipe(ask) != 0 || pipe(answer) != 0) std::exit(1);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ask[1]);
+      close(answer[0]);
+      Serve(ask[0], answer[1]);
+    }
+    close(ask[0]);
+    close(answer[1]);
+    ask_ = ask[1];
+    answer_ = answer[0];
+  }
+  ~Staller() {
+    close(ask_);
+    waitpid(pid_, nullptr, 0);
+  }
+
+  // Makes the links and returns once they are there; the deletion follows at once.
+  void Start() {
+    char c = 'r';
+    if (write(ask_, &c, 1) != 1 || read(answer_, &c, 1) != 1) std::exit(1);
+  }
+  // The times of the deletion once it is over.
+  std::optional<Deletion> Done() {
+    pollfd p{answer_, POLLIN, 0};
+    Deletion d{};
+    if (poll(&p, 1, 0) != 1 || read(answer_, &d, sizeof d) != sizeof d) return std::nullopt;
+    return d;
+  }
+
+  static int64_t Ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+
+ private:
+  [[noreturn]] static void Serve(int ask, int answer) {
+    if (unshare(CLONE_NEWNET) != 0) _exit(1);
+    std::string make, up;
+    for (int i = 0; i < kStallPairs; ++i) {
+      std::string n = std::to_string(i);
+      make += "link add s" + n + "a group 9 up type veth peer name s" + n + "b group 9\n";
+      up += "link set s" + n + "b up\n";
+    }
+    for (char c; read(ask, &c, 1) == 1;) {
+      if (!IpBatch(make + up)) _exit(1);
+      if (write(answer, &c, 1) != 1) _exit(1);
+      Deletion d{Ns(), 0};
+      if (!IpBatch("link del group 9\n")) _exit(1);
+      d.endedNs = Ns();
+      if (write(answer, &d, sizeof d) != sizeof d) _exit(1);
+    }
+    _exit(0);
+  }
+
+  pid_t pid_;
+  int ask_, answer_;
+};
+
+Staller* staller = nullptr;
+
+// Reads (range 0: 0 through CIpHelper, 1 the bare dump) every millisecond from the start of
+// each deletion to its end; one iteration per deletion.
+void BM_ReadDuringStall(benchmark::State& state) {
+  Layout(4);
+  static CIpHelper helper(LinuxGetIfTable, [](const std::string&, const std::string&) {});
+  BareStatsDump dump;
+  auto readOnce = [&] {
+    if (state.range(0) == 0)
+      benchmark::DoNotOptimize(helper.Interfaces()->Count());
+    else
+      benchmark::DoNotOptimize(dump.Run());
+  };
+  readOnce();
+  std::vector<double> during;
+  for (auto _ : state) {
+    std::vector<std::pair<int64_t, int64_t>> reads;
+    staller->Start();
+    std::optional<Staller::Deletion> d;
+    while (!(d = staller->Done())) {
+      int64_t began = Staller::Ns();
+      readOnce();
+      reads.emplace_back(began, Staller::Ns());
+      usleep(1000);
+    }
+    for (auto [began, ended] : reads)
+      if (ended > d->beganNs && began < d->endedNs)
+        during.push_back(static_cast<double>(ended - began) / 1e6);
+    state.SetIterationTime(static_cast<double>(d->endedNs - d->beganNs) / 1e9);
+  }
+  if (during.empty()) return state.SkipWithError("no read overlapped a deletion");
+  std::sort(during.begin(), during.end());
+  auto at = [&](double q) {
+    return during[static_cast<size_t>(q * static_cast<double>(during.size() - 1))];
+  };
+  state.counters["reads"] = static_cast<double>(during.size());
+  state.counters["p50_ms"] = at(0.5);
+  state.counters["p90_ms"] = at(0.9);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["max_ms"] = during.back();
+}
+
 // The console output, plus the per-iteration times kept for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -173,6 +298,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "needs root: a private network namespace could not be made\n");
     return 1;
   }
+  Staller stalls;
+  staller = &stalls;
   benchmark::Initialize(&argc, argv);
   // Both at one size before the next size, so that each pair sees the same links.
   for (int n : kSizes) {
@@ -189,6 +316,12 @@ int main(int argc, char** argv) {
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
   }
+  benchmark::RegisterBenchmark("BM_ReadDuringStall", BM_ReadDuringStall)
+      ->ArgName("bare")
+      ->DenseRange(0, 1)
+      ->Iterations(3)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/LittleEndian.h"
 #include "runtime/Narrow.h"
 #include "runtime/Text.h"
+#include "runtime/Uptime.h"
 
 namespace {
 
@@ -13,7 +15,7 @@ constexpr const char* kNotSupported = "IP Helper is not supported by this system
 constexpr const char* kTitle = "Wirewatch";
 
 uint32_t ReadU32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  return LittleEndian::Get32(p);
 }
 
 int32_t ReadI32(const uint8_t* p) {
@@ -57,10 +59,8 @@ struct Now {
   static Now Read() {
     using namespace std::chrono;
     constexpr double kUnixEpochAsOleDate = 25569.0;
-    return {static_cast<uint32_t>(
-                duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10),
-            duration<double>(system_clock::now().time_since_epoch()).count() / 86400.0 +
-                kUnixEpochAsOleDate};
+    return {UptimeCs(), duration<double>(system_clock::now().time_since_epoch()).count() / 86400.0 +
+                            kUnixEpochAsOleDate};
   }
 };
 

@@ -3,53 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-// Decodes one UTF-8 sequence at `at`; a malformed one gives U+FFFD and consumes one byte.
-char32_t DecodeUtf8(const std::string& text, size_t& at) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(at);
-  size_t length = lead < 0x80           ? 1
-                  : (lead >> 5) == 0x6  ? 2
-                  : (lead >> 4) == 0xE  ? 3
-                  : (lead >> 3) == 0x1E ? 4
-                                        : 0;
-  if (length == 0 || at + length > text.size()) {
-    ++at;
-    return 0xFFFD;
-  }
-  char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) {
-      ++at;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (byte(at + i) & 0x3F);
-  }
-  at += length;
-  bool overlong =
-      (length == 2 && cp < 0x80) || (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
-  return cp;
-}
-
-// The bytes of `text` that fit `room`, cut before a character rather than inside one.
-size_t FittingBytes(const std::string& text, size_t room) {
-  if (text.size() <= room) return text.size();
-  size_t cut = room;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return cut;
-}
-
-// Little-endian, as the table's layout is; a 64-bit counter keeps its low 32 bits.
-void Put32(uint8_t* at, uint64_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-}  // namespace
+#include "runtime/LittleEndian.h"
+#include "runtime/Text.h"
 
 void LinkRow::Put(uint32_t offset, uint32_t value) {
-  Put32(bytes_.data() + offset, value);
+  LittleEndian::Put32(bytes_.data() + offset, value);
 }
 
 void LinkRow::Attributes(const LinkAttributes& link, uint32_t ifType, uint32_t speed,
@@ -58,11 +16,7 @@ void LinkRow::Attributes(const LinkAttributes& link, uint32_t ifType, uint32_t s
   // wszName: UTF-16, always zero-terminated within its 256 units.
   std::fill_n(bytes_.begin() + kName, kNameUnits * 2, uint8_t{0});
   size_t unit = 0;
-  auto putUnit = [&](char16_t u) {
-    bytes_[kName + 2 * unit] = static_cast<uint8_t>(u);
-    bytes_[kName + 2 * unit + 1] = static_cast<uint8_t>(u >> 8);
-    ++unit;
-  };
+  auto putUnit = [&](char16_t u) { LittleEndian::Put16(bytes_.data() + kName + 2 * unit++, u); };
   for (size_t at = 0; at < link.name.size();) {
     char32_t cp = DecodeUtf8(link.name, at);
     size_t need = cp >= 0x10000 ? 2 : 1;
@@ -87,7 +41,7 @@ void LinkRow::Attributes(const LinkAttributes& link, uint32_t ifType, uint32_t s
   Put(kOutQLen, link.txQueueLen);
 
   // bDescr keeps a terminating zero; dwDescrLen counts the text without it.
-  size_t length = FittingBytes(description, kDescrSize - 1);
+  size_t length = CutUtf8(description, kDescrSize - 1).size();
   std::fill_n(bytes_.begin() + kDescr, kDescrSize, uint8_t{0});
   std::memcpy(bytes_.data() + kDescr, description.data(), length);
   Put(kDescrLen, static_cast<uint32_t>(length));
@@ -100,6 +54,10 @@ void LinkRow::OperStatus(uint32_t status, uint32_t lastChange) {
 
 void LinkRow::Counters(uint8_t* row, const LinkCounters& c) {
   using namespace IfTable;
+  // A 64-bit counter keeps its low 32 bits, as the table's fields do.
+  auto Put32 = [](uint8_t* at, uint64_t value) {
+    LittleEndian::Put32(at, static_cast<uint32_t>(value));
+  };
   Put32(row + kInOctets, c.inOctets);
   Put32(row + kInUcastPkts, c.inUcastPkts);
   Put32(row + kInNUcastPkts, c.inNUcastPkts);

@@ -1,37 +1,87 @@
 #include "linux/LinkTable.h"
 
-#include <linux/if_link.h>
-#include <linux/rtnetlink.h>
-#include <net/if.h>
+#include <pthread.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
-#include "linux/LinkProcNetDev.h"
-#include "linux/LinkSysfs.h"
+#include "runtime/Uptime.h"
 
 namespace {
 
 constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
-// A dump that the kernel flags as interrupted (the links changed meanwhile) is asked again.
-constexpr int kDumpAttempts = 3;
-
-// The up-time in hundredths of a second, on the clock CIpHelper turns into a date.
-uint32_t UptimeCs() {
-  using namespace std::chrono;
-  return static_cast<uint32_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10);
-}
-
-template <class T>
-std::span<const uint8_t> BytesOf(const T& header) {
-  return {reinterpret_cast<const uint8_t*>(&header), sizeof header};
-}
 
 }  // namespace
 
-LinkTable::LinkTable(LinkTableSources sources) : sources_(std::move(sources)) {}
+// What the table's thread and the reader's thread share. The reader's thread holds it too, so
+// that a thread still held up in the kernel when the table goes can finish on its own.
+struct LinkTable::Worker {
+  enum class State { Idle, Asked, Reading, Answered };
+
+  explicit Worker(LinkTableSources sources) : reader(std::move(sources)) {}
+
+  void Run() {
+    LinkSnapshot scratch;
+    std::unique_lock lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] { return stop || state == State::Asked; });
+      if (stop) return;
+      state = State::Reading;
+      lock.unlock();
+      bool ok = reader.Read(scratch);
+      lock.lock();
+      std::swap(answer, scratch);
+      succeeded = ok;
+      state = State::Answered;
+      changed.notify_all();
+    }
+  }
+
+  LinkReader reader;  // of the reader's thread alone
+  std::mutex mutex;
+  std::condition_variable changed;
+  State state = State::Idle;
+  bool stop = false;
+  uint64_t askedAfter = 0;  // the table's fallbacks when the read was asked for
+  bool succeeded = false;   // the answer is a table
+  LinkSnapshot answer;
+};
+
+LinkTable::LinkTable(LinkTableSources sources) : sources_(std::move(sources)) {
+  Start();
+}
+
+void LinkTable::Start() {
+  owner_ = getpid();
+  worker_ = std::make_shared<Worker>(sources_);
+  thread_ = std::thread([worker = worker_] { worker->Run(); });
+  pthread_setname_np(thread_.native_handle(), "wirewatch-links");  // for ps and gdb alone
+}
+
+// In a process forked since, the reader's thread stayed with the parent, which may have held
+// the lock they share at the fork: the child leaves both alone for good, and starts its own.
+void LinkTable::Restart() {
+  new std::shared_ptr<Worker>(std::move(worker_));  // NOLINT: kept, never to be used
+  new std::thread(std::move(thread_));              // NOLINT: a thread that is not here
+  Start();
+}
+
+LinkTable::~LinkTable() {
+  bool reading;
+  {
+    std::lock_guard lock(worker_->mutex);
+    worker_->stop = true;
+    reading = worker_->state == Worker::State::Reading;
+  }
+  worker_->changed.notify_all();
+  if (reading)
+    thread_.detach();  // held up in the kernel: it ends by itself, or with the process
+  else
+    thread_.join();
+}
 
 uint32_t LinkTable::GetIfTable(uint8_t* pIfTable, uint32_t* pdwSize, int32_t) {
   if (!pdwSize) return ERROR_INVALID_PARAMETER;
@@ -39,243 +89,68 @@ uint32_t LinkTable::GetIfTable(uint8_t* pIfTable, uint32_t* pdwSize, int32_t) {
     pending_ = Snapshot();
     if (!pending_) return IfTable::ERROR_NOT_SUPPORTED;
   }
-  const auto size = static_cast<uint32_t>(snapshot_.size());
+  const auto size = static_cast<uint32_t>(snapshot_.table.size());
   if (!pIfTable || *pdwSize < size) {
     *pdwSize = size;
     return IfTable::ERROR_INSUFFICIENT_BUFFER;
   }
-  std::memcpy(pIfTable, snapshot_.data(), size);
+  std::memcpy(pIfTable, snapshot_.table.data(), size);
   *pdwSize = size;
   pending_ = false;
   return IfTable::NO_ERROR;
 }
 
 bool LinkTable::Snapshot() {
-  ++read_;
-  counted_ = 0;
-  if (ReadFromNetlink() || ReadFromProc()) {
-    Render();
+  if (getpid() != owner_) Restart();
+  bool ok = false;
+  if (FromReader(ok)) return ok;
+  if (Fallback()) return true;
+  // Nothing to show but what the reader will give: wait for it.
+  std::unique_lock lock(worker_->mutex);
+  worker_->changed.wait(lock, [&] { return worker_->state == Worker::State::Answered; });
+  worker_->state = Worker::State::Idle;
+  return Take(*worker_);
+}
+
+// The reader's answer to a read asked for since the latest fallback, if it comes before the
+// deadline; `ok` is whether the reader could read the table at all.
+bool LinkTable::FromReader(bool& ok) {
+  using State = Worker::State;
+  const auto deadline = std::chrono::steady_clock::now() + sources_.readDeadline;
+  Worker& w = *worker_;
+  std::unique_lock lock(w.mutex);
+  for (;;) {
+    if (w.state == State::Idle) {
+      w.state = State::Asked;
+      w.askedAfter = fallbacks_;
+      w.changed.notify_all();
+    }
+    if (!w.changed.wait_until(lock, deadline, [&] { return w.state == State::Answered; }))
+      return false;
+    w.state = State::Idle;
+    if (w.askedAfter == fallbacks_) break;  // else its counters may be older than the file's
+  }
+  ok = Take(w);
+  return true;
+}
+
+bool LinkTable::Take(Worker& w) {
+  if (!w.succeeded) return false;
+  std::swap(snapshot_, w.answer);
+  haveSnapshot_ = true;
+  lastSource_ = Source::Reader;
+  return true;
+}
+
+bool LinkTable::Fallback() {
+  if (snapshot_.FollowProcNetDev(sources_.procNetDev, sources_.sysfs,
+                                 haveSnapshot_ ? UptimeCs() : 0)) {
+    ++fallbacks_;
+    haveSnapshot_ = true;
+    lastSource_ = Source::ProcNetDev;
     return true;
   }
-  return false;
-}
-
-bool LinkTable::ReadFromNetlink() {
-  oversized_ = false;
-  if (ReadNetlinkOnce()) return true;
-  // The kernel sends larger counter datagrams than the compact buffer holds. From now on the
-  // buffer takes whatever comes.
-  if (!oversized_ || receiveBytes_ >= NetlinkSocket::kLargeReceiveBytes) return false;
-  receiveBytes_ = NetlinkSocket::kLargeReceiveBytes;
-  return ReadNetlinkOnce();
-}
-
-bool LinkTable::ReadNetlinkOnce() {
-  using Result = NetlinkSocket::DumpResult;
-  if (!requests_ && !Connect()) return false;
-  bool ok = true;
-  if (!statsRefused_) {
-    if (linksStale_) ok = DumpLinks();
-    if (sources_.betweenDumps) sources_.betweenDumps();
-    Result counted = ok ? DumpCounters() : Result::Failed;
-    // Links announced since the last read: read them, and their counters, again.
-    if (counted == Result::Done && linksStale_) {
-      ok = DumpLinks();
-      counted = ok ? DumpCounters() : Result::Failed;
-    }
-    statsRefused_ = counted == Result::Refused;
-    ok = counted == Result::Done || counted == Result::Refused;
-  }
-  if (ok && statsRefused_) ok = DumpLinks();  // the link dump carries the counters too
-  if (!ok) Disconnect();
-  return ok;
-}
-
-bool LinkTable::Connect() {
-  // Subscribed before the first dump, so that no change falls between the two.
-  counters_ = NetlinkSocket::Open(sources_.socket, RTMGRP_LINK, receiveBytes_);
-  requests_ = counters_ ? NetlinkSocket::Open(sources_.socket, 0) : nullptr;
-  if (!requests_) {
-    Disconnect();
-    return false;
-  }
-  counters_->OnNotification(
-      [this](uint16_t type, uint16_t, auto payload) { Announced(type, payload); },
-      [this] { linksStale_ = rereadAll_ = true; });
-  linksStale_ = true;
-  rereadAll_ = true;  // changes while unwatched were not announced
+  if (!haveSnapshot_) return false;
+  lastSource_ = Source::Unchanged;  // the counters of the latest read: nothing counted twice
   return true;
-}
-
-void LinkTable::Disconnect() {
-  requests_.reset();
-  counters_.reset();
-}
-
-void LinkTable::Announced(uint16_t type, std::span<const uint8_t> payload) {
-  if (type != RTM_NEWLINK && type != RTM_DELLINK) return;
-  linksStale_ = true;
-  ifinfomsg info;
-  if (payload.size() >= sizeof info) {
-    std::memcpy(&info, payload.data(), sizeof info);
-    announced_.insert(info.ifi_index);
-  }
-}
-
-bool LinkTable::DumpLinks() {
-  std::vector<LinkAttributes> current;
-  std::vector<std::pair<int32_t, LinkCounters>> counters;
-  bool interrupted = true;
-  for (int attempt = 0; interrupted && attempt < kDumpAttempts; ++attempt) {
-    current.clear();
-    counters.clear();
-    ifinfomsg request{};
-    request.ifi_family = AF_UNSPEC;
-    auto result = requests_->Dump(
-        RTM_GETLINK, BytesOf(request),
-        [&](uint16_t type, uint16_t, auto payload) {
-          if (type != RTM_NEWLINK) return;
-          auto link = LinkAttributes::FromNewLink(payload);
-          if (!link) return;
-          if (statsRefused_)
-            counters.emplace_back(link->index,
-                                  LinkCounters::FromNewLink(payload).value_or(LinkCounters{}));
-          current.push_back(std::move(*link));
-        },
-        interrupted);
-    if (result != NetlinkSocket::DumpResult::Done) {
-      oversized_ = oversized_ || result == NetlinkSocket::DumpResult::Oversized;
-      return false;
-    }
-  }
-  Update(current);
-  for (const auto& [index, c] : counters) Count(index, c);
-  // A dump that stayed interrupted may have missed a link: dump again on the next read.
-  linksStale_ = interrupted;
-  return true;
-}
-
-NetlinkSocket::DumpResult LinkTable::DumpCounters() {
-  if_stats_msg request{};
-  request.family = AF_UNSPEC;
-  request.filter_mask = IFLA_STATS_FILTER_BIT(IFLA_STATS_LINK_64);
-  auto result = NetlinkSocket::DumpResult::Done;
-  bool interrupted = true;
-  for (int attempt = 0; interrupted && attempt < kDumpAttempts; ++attempt) {
-    cursor_ = 0;
-    result = counters_->Dump(
-        RTM_GETSTATS, BytesOf(request),
-        [&](uint16_t type, uint16_t, auto payload) {
-          int32_t index = 0;
-          if (type != RTM_NEWSTATS) return;
-          if (auto c = LinkCounters::FromNewStats(payload, index)) Count(index, *c);
-        },
-        interrupted);
-    if (result != NetlinkSocket::DumpResult::Done) break;
-  }
-  oversized_ = oversized_ || result == NetlinkSocket::DumpResult::Oversized;
-  return result;
-}
-
-void LinkTable::Update(const std::vector<LinkAttributes>& current) {
-  std::map<int32_t, Link> next;
-  for (const LinkAttributes& attributes : current) {
-    auto old = links_.find(attributes.index);
-    Link link;
-    bool known = old != links_.end();
-    if (known) link = std::move(old->second);
-    bool changed = !known || link.attributes != attributes;
-    link.attributes = attributes;
-    if (changed || rereadAll_ || announced_.count(attributes.index)) Describe(link);
-    uint32_t status = attributes.OperStatus();
-    if (!known || status != link.operStatus) {
-      link.operStatus = status;
-      link.row.OperStatus(status, watched_ ? UptimeCs() : 0);
-    }
-    next.emplace(attributes.index, std::move(link));
-  }
-  links_ = std::move(next);
-  laid_ = false;
-  announced_.clear();
-  rereadAll_ = false;
-  watched_ = true;
-}
-
-void LinkTable::Describe(Link& link) {
-  const LinkAttributes& a = link.attributes;
-  const std::string& sys = sources_.sysfs.sysClassNet;
-  link.row.Attributes(a, a.IfType(IsWireless(sys, a.name)), LinkSpeed(sys, a.name),
-                      InterfaceDescription(a.name, sources_.sysfs));
-}
-
-void LinkTable::Lay() {
-  snapshot_.resize(IfTable::kHeaderSize + IfTable::kRowSize * links_.size());
-  slots_.clear();
-  uint8_t* at = snapshot_.data() + IfTable::kHeaderSize;
-  for (const auto& [index, link] : links_) {
-    slots_.push_back(index);
-    std::memcpy(at, link.row.Data(), IfTable::kRowSize);
-    at += IfTable::kRowSize;
-  }
-  countedIn_.assign(slots_.size(), 0);
-  laid_ = true;
-}
-
-void LinkTable::Count(int32_t index, const LinkCounters& counters) {
-  if (!laid_) Lay();
-  size_t slot = cursor_;
-  if (slot >= slots_.size() || slots_[slot] != index)
-    slot = std::lower_bound(slots_.begin(), slots_.end(), index) - slots_.begin();
-  if (slot == slots_.size() || slots_[slot] != index) {
-    linksStale_ = true;  // a link that came after the latest dump of the links
-    return;
-  }
-  LinkRow::Counters(snapshot_.data() + IfTable::kHeaderSize + IfTable::kRowSize * slot, counters);
-  if (countedIn_[slot] != read_) ++counted_;
-  countedIn_[slot] = read_;
-  cursor_ = slot + 1;
-}
-
-bool LinkTable::ReadFromProc() {
-  auto rows = ReadProcNetDev(sources_.procNetDev);
-  if (!rows) return false;
-  std::vector<LinkAttributes> current;
-  std::vector<std::pair<int32_t, LinkCounters>> counters;
-  for (const auto& [name, c] : *rows) {
-    auto link = LinkAttributesFromSysfs(sources_.sysfs.sysClassNet, name);
-    if (!link) {
-      // Without sysfs, the name and its index still make a row.
-      unsigned index = if_nametoindex(name.c_str());
-      if (index == 0) continue;  // gone meanwhile
-      link = LinkAttributes{.index = static_cast<int32_t>(index), .name = name};
-    }
-    counters.emplace_back(link->index, c);
-    current.push_back(std::move(*link));
-  }
-  Update(current);
-  for (const auto& [index, c] : counters) Count(index, c);
-  linksStale_ = true;  // rtnetlink, when it works again, starts from a dump
-  return true;
-}
-
-void LinkTable::Render() {
-  if (!laid_) Lay();
-  size_t rows = slots_.size();
-  if (counted_ != rows) {
-    // Links that went between the dump of the links and the dump of the counters: close up
-    // the rows, and lay the table out afresh on the next read.
-    rows = 0;
-    for (size_t slot = 0; slot < slots_.size(); ++slot) {
-      if (countedIn_[slot] != read_) continue;
-      if (rows != slot)
-        std::memmove(snapshot_.data() + IfTable::kHeaderSize + IfTable::kRowSize * rows,
-                     snapshot_.data() + IfTable::kHeaderSize + IfTable::kRowSize * slot,
-                     IfTable::kRowSize);
-      ++rows;
-    }
-    snapshot_.resize(IfTable::kHeaderSize + IfTable::kRowSize * rows);
-    laid_ = false;
-  }
-  const auto count = static_cast<uint32_t>(rows);
-  for (int i = 0; i < 4; ++i) snapshot_[i] = static_cast<uint8_t>(count >> (8 * i));
 }

@@ -1,96 +1,55 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
-#include <optional>
-#include <set>
-#include <string>
-#include <vector>
+#include <thread>
 
-#include "linux/InterfaceDescription.h"
-#include "linux/LinkAttributes.h"
-#include "linux/LinkCounters.h"
-#include "linux/LinkRow.h"
-#include "linux/NetlinkSocket.h"
+#include "linux/LinkReader.h"
+#include "linux/LinkSnapshot.h"
 
-// Where the table is read from; tests replace any of them.
-struct LinkTableSources {
-  SocketFactory socket = KernelSocket;
-  std::string procNetDev = "/proc/net/dev";
-  DescriptionSources sysfs{};
-  // Runs in every read between learning the links and dumping their counters, where tests
-  // make links vanish or appear in the middle of a read.
-  std::function<void()> betweenDumps{};
-};
-
-// The live interface table in the MIB_IFTABLE layout.
+// The live interface table behind GetIfTable, read so that a call never waits long.
 //
-// The attributes of each link (name, type, MTU, address, description, speed) are kept by index
-// and read again only when the kernel announces a change of links: the announcements arrive
-// among the replies of the counter dumps, and any announcement (or a lost one) makes the read
-// dump the links again. The counters come from one RTM_GETSTATS dump per read.
-// Where rtnetlink cannot be used, /proc/net/dev and sysfs give the table instead.
-//
-// dwLastChange is the up-time (steady clock, hundredths of a second) at which the link was
-// first seen in its current status; links that are there at the first read have been in it
-// since before the table was watched, and report 0 for it, as SNMP's ifLastChange does.
+// The kernel holds its link lock for seconds while links are torn down by the hundred (in any
+// network namespace), and rtnetlink's dumps and some of sysfs wait for that lock. So a
+// LinkReader reads the table on a thread of its own, and a read waits for it up to the
+// deadline of its sources. A read that it does not finish in time takes the counters from
+// /proc/net/dev instead, for the links of the latest snapshot, which the link lock cannot
+// hold up; a reader's answer that comes after such a read is dropped, as its counters may
+// be older than the file's, and the next read asks afresh. Every caller of GetIfTable sees
+// one thread: the worker is this class's alone.
 class LinkTable {
  public:
   explicit LinkTable(LinkTableSources sources = {});
+  ~LinkTable();
+  LinkTable(const LinkTable&) = delete;
+  LinkTable& operator=(const LinkTable&) = delete;
 
   // GetIfTable: the size call takes a snapshot and the fill call that follows gets that same
   // snapshot, so a table that changes between the two calls cannot fail a read. 50 when neither
   // rtnetlink nor /proc/net/dev can be read; 87 without a size.
   uint32_t GetIfTable(uint8_t* pIfTable, uint32_t* pdwSize, int32_t bOrder);
 
- private:
-  struct Link {
-    LinkAttributes attributes;
-    uint32_t operStatus = 0;
-    LinkRow row;  // without counters: those go into the table's copy
-  };
+  // How the latest snapshot was taken.
+  enum class Source { None, Reader, ProcNetDev, Unchanged };
+  Source LastSource() const { return lastSource_; }
 
+ private:
+  struct Worker;
+
+  void Start();
+  void Restart();
   bool Snapshot();
-  bool ReadFromNetlink();
-  bool ReadNetlinkOnce();
-  bool ReadFromProc();
-  bool Connect();
-  void Disconnect();
-  void Announced(uint16_t type, std::span<const uint8_t> payload);
-  bool DumpLinks();
-  NetlinkSocket::DumpResult DumpCounters();
-  void Update(const std::vector<LinkAttributes>& current);
-  void Describe(Link& link);
-  void Lay();
-  void Count(int32_t index, const LinkCounters& counters);
-  void Render();
+  bool FromReader(bool& ok);
+  bool Fallback();
+  bool Take(Worker& worker);  // its answer, with the worker's lock held
 
   LinkTableSources sources_;
-  // Link dumps, into a buffer that holds the largest link message. The counter dumps go to a
-  // socket of their own, subscribed to the link announcements, which arrive among their replies:
-  // a read that finds nothing announced costs one request and its reply. Its buffer is compact,
-  // since the kernel allocates as much as the largest receive for every dump; an announcement
-  // too long for it counts as lost.
-  std::unique_ptr<NetlinkSocket> requests_;
-  std::unique_ptr<NetlinkSocket> counters_;
-  size_t receiveBytes_ = NetlinkSocket::CompactReceiveBytes();  // of counters_
-  bool oversized_ = false;         // a reply of this read did not fit the buffer
-  std::map<int32_t, Link> links_;  // in index order, the table's row order
-  std::set<int32_t> announced_;    // links whose sysfs attributes are read again
-  bool linksStale_ = true;
-  bool rereadAll_ = true;
-  bool statsRefused_ = false;  // a kernel without RTM_GETSTATS: counters from the link dump
-  bool watched_ = false;       // a first set of links has been seen
-  uint64_t read_ = 0;
-  // The table itself: the rows of links_ laid out in index order, one slot per link, whose
-  // counters each read writes in place. Laid out again after the links change.
-  std::vector<uint8_t> snapshot_;
-  std::vector<int32_t> slots_;       // the link index of each row
-  std::vector<uint64_t> countedIn_;  // per row, the read whose counters it holds
-  size_t counted_ = 0;               // rows counted in this read
-  size_t cursor_ = 0;                // the row the next counters most likely belong to
-  bool laid_ = false;
+  int owner_ = 0;  // the process whose thread the worker's is
+  std::shared_ptr<Worker> worker_;
+  std::thread thread_;
+  LinkSnapshot snapshot_;
+  bool haveSnapshot_ = false;
+  uint64_t fallbacks_ = 0;  // reads that took the counters from /proc/net/dev
+  Source lastSource_ = Source::None;
   bool pending_ = false;
 };

@@ -6,6 +6,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -19,6 +20,8 @@ constexpr size_t kCompactBytes = 8192;
 // Link notifications arrive in bursts (a thousand links added at once); dropped ones are
 // recovered by a full dump, but a larger queue makes that rare.
 constexpr int kNotificationQueueBytes = 4 * 1024 * 1024;
+// A datagram larger than this is a broken reply rather than a link with very many attributes.
+constexpr size_t kMaxReceiveBytes = 4 * 1024 * 1024;
 
 void SetOption(int fd, int option, const void* value, socklen_t size) {
   (void)setsockopt(fd, SOL_SOCKET, option, value, size);  // best effort: defaults work too
@@ -43,14 +46,25 @@ std::unique_ptr<NetlinkSocket> NetlinkSocket::Open(const SocketFactory& factory,
     SetOption(fd, SO_RCVBUFFORCE, &kNotificationQueueBytes, sizeof kNotificationQueueBytes);
     SetOption(fd, SO_RCVBUF, &kNotificationQueueBytes, sizeof kNotificationQueueBytes);
   }
-  // The kernel answers at once; a socket that does not must not hang the caller.
-  timeval timeout{1, 0};
-  SetOption(fd, SO_RCVTIMEO, &timeout, sizeof timeout);
   return socket;
 }
 
+std::unique_ptr<NetlinkSocket> NetlinkSocket::Adopt(int fd, size_t receiveBytes) {
+  return std::unique_ptr<NetlinkSocket>(new NetlinkSocket(fd, receiveBytes));
+}
+
 NetlinkSocket::NetlinkSocket(int fd, size_t receiveBytes)
-    : fd_(fd), buffer_((receiveBytes + sizeof(uint64_t) - 1) / sizeof(uint64_t)) {}
+    : fd_(fd), buffer_((receiveBytes + sizeof(uint64_t) - 1) / sizeof(uint64_t)) {
+  // The kernel answers at once, unless it waits for its link lock; a socket that does not
+  // answer at all must not keep the reader's thread for ever.
+  timeval timeout{1, 0};
+  SetOption(fd, SO_RCVTIMEO, &timeout, sizeof timeout);
+}
+
+void NetlinkSocket::Grow(size_t bytes) {
+  bytes = std::min(bytes, kMaxReceiveBytes);
+  if (bytes > ReceiveBytes()) buffer_.resize((bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t));
+}
 
 size_t NetlinkSocket::CompactReceiveBytes() {
   static const size_t bytes =
@@ -71,9 +85,12 @@ long NetlinkSocket::Receive(int flags, bool& truncated) {
   msg.msg_iov = &io;
   msg.msg_iovlen = 1;
   long n;
-  do n = recvmsg(fd_, &msg, flags);
+  // With MSG_TRUNC the length is the datagram's own, even where the buffer was too small.
+  do n = recvmsg(fd_, &msg, flags | MSG_TRUNC);
   while (n < 0 && errno == EINTR);
   truncated = n >= 0 && (msg.msg_flags & MSG_TRUNC) != 0;
+  if (truncated) Grow(static_cast<size_t>(n));
+  if (truncated) n = static_cast<long>(io.iov_len);
   // Only the kernel (port 0) speaks for the kernel.
   if (n >= 0 && msg.msg_namelen >= sizeof from && from.nl_pid != 0) n = 0;
   return n;
@@ -107,11 +124,11 @@ NetlinkSocket::DumpResult NetlinkSocket::Dump(uint16_t type, std::span<const uin
   head.nlmsg_seq = seq_;
   std::memcpy(request.data(), &head, sizeof head);
   std::memcpy(request.data() + NLMSG_HDRLEN, header.data(), header.size());
-  sockaddr_nl kernel{};
-  kernel.nl_family = AF_NETLINK;
-  if (sendto(fd_, request.data(), head.nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel),
-             sizeof kernel) != static_cast<long>(head.nlmsg_len))
-    return DumpResult::Failed;
+  // Unaddressed, a netlink socket sends to the kernel, and a connected one to its peer.
+  long sent;
+  do sent = send(fd_, request.data(), head.nlmsg_len, 0);
+  while (sent < 0 && errno == EINTR);
+  if (sent != static_cast<long>(head.nlmsg_len)) return Fail(DumpResult::Failed, errno);
 
   std::optional<DumpResult> result;
   while (!result) {
@@ -125,8 +142,8 @@ NetlinkSocket::DumpResult NetlinkSocket::Dump(uint16_t type, std::span<const uin
       onLost_();
       continue;
     }
-    if (truncated) return DumpResult::Oversized;
-    if (n < 0) return DumpResult::Failed;
+    if (truncated) return Fail(DumpResult::Oversized, EMSGSIZE);
+    if (n < 0) return Fail(DumpResult::Failed, errno);
     if (n == 0) continue;  // not from the kernel
     auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buffer_.data()),
                                           static_cast<size_t>(n));
@@ -139,9 +156,9 @@ NetlinkSocket::DumpResult NetlinkSocket::Dump(uint16_t type, std::span<const uin
           if (msgType == NLMSG_DONE) {
             result = DoneResult(payload);
           } else if (msgType == NLMSG_ERROR) {
-            result = DumpResult::Refused;
+            result = ErrorResult(payload);
           } else if (msgType == NLMSG_OVERRUN) {
-            result = DumpResult::Failed;
+            result = Fail(DumpResult::Failed, ENOBUFS);
           } else if (msgType >= NLMSG_MIN_TYPE) {
             onMessage(msgType, flags, payload);
             return true;
@@ -150,18 +167,39 @@ NetlinkSocket::DumpResult NetlinkSocket::Dump(uint16_t type, std::span<const uin
           }
           return false;
         });
-    if (!wellFormed) return DumpResult::Failed;
+    if (!wellFormed) return Fail(DumpResult::Failed, EBADMSG);
   }
   return *result;
 }
 
+NetlinkSocket::DumpResult NetlinkSocket::Fail(DumpResult result, int error) {
+  error_ = error;
+  return result;
+}
+
 // The end of a dump carries the dump's error, if it met one: a message too large for the
-// datagrams the kernel fills for this socket, for one.
+// datagrams the kernel fills for this socket, for one, which a larger receive buffer mends.
 NetlinkSocket::DumpResult NetlinkSocket::DoneResult(std::span<const uint8_t> payload) {
   int32_t error = 0;
-  if (payload.size() >= sizeof error) std::memcpy(&error, payload.data(), sizeof error);
+  if (payload.size() < sizeof error) return Fail(DumpResult::Failed, EBADMSG);
+  std::memcpy(&error, payload.data(), sizeof error);
   if (error == 0) return DumpResult::Done;
-  return error == -EMSGSIZE ? DumpResult::Oversized : DumpResult::Failed;
+  if (error == -EMSGSIZE) {
+    Grow(kLargeReceiveBytes);
+    return Fail(DumpResult::Oversized, EMSGSIZE);
+  }
+  return Fail(DumpResult::Failed, error < 0 ? -error : EBADMSG);
+}
+
+// An error answer is the errno, negated, and the request it answers (nlmsgerr). One too short
+// for that, or with no error in it (an acknowledgement, which no dump asks for), breaks the
+// exchange.
+NetlinkSocket::DumpResult NetlinkSocket::ErrorResult(std::span<const uint8_t> payload) {
+  nlmsgerr answer;
+  if (payload.size() < sizeof answer) return Fail(DumpResult::Failed, EBADMSG);
+  std::memcpy(&answer, payload.data(), sizeof answer);
+  if (answer.error >= 0) return Fail(DumpResult::Failed, EBADMSG);
+  return Fail(DumpResult::Refused, -answer.error);
 }
 
 std::optional<uint32_t> NetlinkSocket::FirstSequence(size_t received) const {

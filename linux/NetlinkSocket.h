@@ -30,14 +30,24 @@ class NetlinkSocket {
   // `receiveBytes`; none when the kernel refuses.
   static std::unique_ptr<NetlinkSocket> Open(const SocketFactory& factory, uint32_t groups,
                                              size_t receiveBytes = kLargeReceiveBytes);
+  // A socket already connected to what answers it (a scripted kernel, in tests); it takes `fd`.
+  static std::unique_ptr<NetlinkSocket> Adopt(int fd, size_t receiveBytes = kLargeReceiveBytes);
   ~NetlinkSocket();
   NetlinkSocket(const NetlinkSocket&) = delete;
   NetlinkSocket& operator=(const NetlinkSocket&) = delete;
 
   // Done; Refused when the kernel answers the request with an error (a request type it does
-  // not know, for one); Oversized when a reply did not fit the receive buffer; Failed when the
-  // exchange breaks down otherwise.
+  // not know, for one); Oversized when a reply did not fit the receive buffer, which has grown
+  // for the next dump since; Failed when the exchange breaks down otherwise. After any but
+  // Done, Error() tells why.
   enum class DumpResult { Done, Refused, Oversized, Failed };
+
+  // The errno of the latest dump that did not end in Done: the kernel's own for Refused and for
+  // a dump that it ended with an error, the socket call's where that failed, EMSGSIZE for
+  // Oversized, and EBADMSG for replies that break the protocol (a truncated error or end of
+  // dump, an error of 0, or messages whose lengths do not fit).
+  int Error() const { return error_; }
+  size_t ReceiveBytes() const { return buffer_.size() * sizeof(uint64_t); }
 
   // Sends a dump request of `type` whose family header is `header`, and hands every reply on
   // until the end of the dump. `interrupted` tells that the kernel's table changed during the
@@ -59,12 +69,19 @@ class NetlinkSocket {
   NetlinkSocket(int fd, size_t receiveBytes);
   // One datagram, or -1 with errno; `truncated` when it did not fit the buffer.
   long Receive(int flags, bool& truncated);
-  static DumpResult DoneResult(std::span<const uint8_t> payload);
+  // The end of a dump (NLMSG_DONE), or the kernel's refusal (NLMSG_ERROR), as iproute2 reads
+  // them: a negative errno in the first bytes of the payload.
+  DumpResult DoneResult(std::span<const uint8_t> payload);
+  DumpResult ErrorResult(std::span<const uint8_t> payload);
+  DumpResult Fail(DumpResult result, int error);
+  // Makes room for a datagram of `bytes`, up to a bound that no reply of rtnetlink reaches.
+  void Grow(size_t bytes);
   // The sequence number of the first message of a datagram of `received` bytes in the buffer.
   std::optional<uint32_t> FirstSequence(size_t received) const;
 
   int fd_;
   uint32_t seq_ = 0;  // of the last request; notifications carry 0
+  int error_ = 0;
   MessageFn onNotification_;
   std::function<void()> onLost_;
   std::vector<uint64_t> buffer_;  // 8-byte aligned, as the messages' fields want

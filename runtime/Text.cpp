@@ -73,25 +73,36 @@ std::string Utf32ToUtf8(std::u32string_view text) {
   return out;
 }
 
+char32_t DecodeUtf8(std::string_view text, size_t& at) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  const size_t length = lead < 0x80           ? 1
+                        : (lead >> 5) == 0x6  ? 2
+                        : (lead >> 4) == 0xE  ? 3
+                        : (lead >> 3) == 0x1E ? 4
+                                              : 0;
+  if (length == 0 || at + length > text.size()) {
+    ++at;
+    return 0xFFFD;
+  }
+  char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if (!IsContinuation(byte(at + i))) {
+      ++at;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (byte(at + i) & 0x3F);
+  }
+  at += length;
+  const bool overlong =
+      (length == 2 && cp < 0x80) || (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
+  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+  return cp;
+}
+
 std::u32string Utf8ToUtf32(std::string_view text) {
   std::u32string out;
-  for (size_t i = 0; i < text.size();) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = lead < 0x80           ? 1
-                    : (lead >> 5) == 0x6  ? 2
-                    : (lead >> 4) == 0xE  ? 3
-                    : (lead >> 3) == 0x1E ? 4
-                                          : 0;
-    char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-    bool valid = length > 0 && i + length <= text.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      valid = IsContinuation(next);
-      cp = cp << 6 | (next & 0x3F);
-    }
-    out += valid ? cp : U'\uFFFD';
-    i += valid ? length : 1;
-  }
+  for (size_t at = 0; at < text.size();) out += DecodeUtf8(text, at);
   return out;
 }
 

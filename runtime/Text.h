@@ -16,7 +16,12 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // surrogates become U+FFFD.
 std::string Utf16ToUtf8(const char16_t* units, size_t maxUnits);
 
-// Code points as UTF-8, and back; a byte that starts no valid sequence decodes as U+FFFD.
+// One character of UTF-8 text at `at`, which moves past it. A malformed sequence (a stray
+// or truncated one, an overlong form, a surrogate, or beyond U+10FFFF) gives U+FFFD; where its
+// lead byte or a continuation byte is wrong it consumes one byte, else the whole sequence.
+char32_t DecodeUtf8(std::string_view text, size_t& at);
+
+// Code points as UTF-8, and back, by DecodeUtf8's rules.
 std::string Utf32ToUtf8(std::u32string_view text);
 std::u32string Utf8ToUtf32(std::string_view text);
 

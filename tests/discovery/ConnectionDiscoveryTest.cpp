@@ -127,9 +127,9 @@ TEST_F(DiscoveryTest, NoInterfacesLeaveTheCaptionEmpty) {
 // counts as a connected match without a speed.
 TEST_F(DiscoveryTest, APositionGoneAfterTheCountMatchesWithoutSpeed) {
   AddNetwork("1", "Example NIC", "Office LAN");
-  table.tables = {IfTableBuilder::Build(
-                      {Interface("Other NIC", kUp, 1000000), Interface("Other NIC", kUp, 1000000)}),
-                  IfTableBuilder::Build({Interface("Other NIC", kUp, 1000000)})};
+  table.sequence = {IfTableBuilder::Build({Interface("Other NIC", kUp, 1000000),
+                                           Interface("Other NIC", kUp, 1000000)}),
+                    IfTableBuilder::Build({Interface("Other NIC", kUp, 1000000)})};
   EXPECT_EQ(Discover(), "Office LAN");
 }
 

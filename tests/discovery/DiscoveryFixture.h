@@ -97,24 +97,6 @@ class FakeOs : public OsServices {
   std::vector<std::string>& events_;
 };
 
-// A table that may change from one read to the next: read n serves tables[n - 1], and the
-// last table once the list runs out.
-struct SequencedIfTable {
-  std::vector<std::vector<uint8_t>> tables;
-  int reads = 0;
-
-  uint32_t operator()(uint8_t* pIfTable, uint32_t* pdwSize, int32_t) {
-    if (!pIfTable) ++reads;
-    const std::vector<uint8_t>& table = tables[std::min<size_t>(reads, tables.size()) - 1];
-    if (!pIfTable || *pdwSize < table.size()) {
-      *pdwSize = static_cast<uint32_t>(table.size());
-      return IfTable::ERROR_INSUFFICIENT_BUFFER;
-    }
-    std::memcpy(pIfTable, table.data(), table.size());
-    return IfTable::NO_ERROR;
-  }
-};
-
 inline IfRow Interface(std::string descr, uint32_t operStatus, uint32_t speed) {
   IfRow row;
   row.descr = std::move(descr);
@@ -143,7 +125,7 @@ class DiscoveryTest : public ::testing::Test {
     os.env["COMSPEC"] = "C:\\WINDOWS\\system32\\cmd.exe";
   }
 
-  void Table(const std::vector<IfRow>& rows) { table.tables = {IfTableBuilder::Build(rows)}; }
+  void Table(const std::vector<IfRow>& rows) { table.sequence = {IfTableBuilder::Build(rows)}; }
 
   // Runs discovery with the module's one object, as the program does at every start.
   std::string Discover() {
@@ -232,7 +214,11 @@ class DiscoveryTest : public ::testing::Test {
   std::vector<std::string> events;
   std::shared_ptr<RecordingRegistry> store = std::make_shared<RecordingRegistry>(events);
   FakeOs os{events};
-  SequencedIfTable table{{IfTableBuilder::Build({})}};
+  ScriptedIfTable table = [] {
+    ScriptedIfTable t;
+    t.table = IfTableBuilder::Build({});
+    return t;
+  }();
   FakeLabel lblType;
   std::unique_ptr<modEnum> module;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "iphelper/CIpHelper.h"
+#include "runtime/Uptime.h"
 #include "support/IfTableBuilder.h"
 
 namespace {
@@ -335,13 +336,6 @@ TEST_F(Reader, NestedReadThatSucceedsIsWhatTheOuterReadReturns) {
   EXPECT_EQ(outer, nested);
   EXPECT_EQ(outer->Count(), 1);
   EXPECT_EQ(helper.BytesReceived(), 42);
-}
-
-// The up-time of the platform's clock, in hundredths of a second, as dwLastChange counts it.
-uint32_t UptimeCs() {
-  using namespace std::chrono;
-  return static_cast<uint32_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10);
 }
 
 double NowAsOleDate() {

@@ -13,45 +13,25 @@
 #include "linux/NetlinkAttributes.h"
 #include "linux/NetlinkSocket.h"
 #include "support/IfTableBuilder.h"
+#include "support/NetlinkMessage.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void Append(Bytes& out, const void* data, size_t size) {
-  auto p = static_cast<const uint8_t*>(data);
-  out.insert(out.end(), p, p + size);
-  out.resize((out.size() + 3) & ~size_t{3}, 0);
-}
-
-// One attribute as the kernel lays it out; `lengthOverride` writes a lying rta_len.
-void Attribute(Bytes& out, uint16_t type, const void* data, size_t size, int lengthOverride = -1) {
-  rtattr header{static_cast<uint16_t>(lengthOverride < 0 ? RTA_LENGTH(size) : lengthOverride),
-                type};
-  Append(out, &header, sizeof header);
-  out.insert(out.end(), static_cast<const uint8_t*>(data),
-             static_cast<const uint8_t*>(data) + size);
-  out.resize((out.size() + 3) & ~size_t{3}, 0);
-}
-
-void StringAttribute(Bytes& out, uint16_t type, const std::string& s) {
-  Attribute(out, type, s.c_str(), s.size() + 1);
-}
-
 Bytes NewLinkPayload(int index, const std::string& name, uint32_t flags, uint8_t operState) {
-  Bytes out;
   ifinfomsg info{};
   info.ifi_index = index;
   info.ifi_type = ARPHRD_ETHER;
   info.ifi_flags = flags;
-  Append(out, &info, sizeof info);
-  if (!name.empty()) StringAttribute(out, IFLA_IFNAME, name);
-  uint32_t mtu = 1500;
-  Attribute(out, IFLA_MTU, &mtu, sizeof mtu);
-  Attribute(out, IFLA_OPERSTATE, &operState, 1);
+  auto out = NetlinkMessage::Payload();
+  out.Append(info);
+  if (!name.empty()) out.String(IFLA_IFNAME, name);
+  out.Value(IFLA_MTU, uint32_t{1500});
+  out.Value(IFLA_OPERSTATE, operState);
   uint8_t mac[6] = {0x02, 0, 0, 0, 0, 0x2A};
-  Attribute(out, IFLA_ADDRESS, mac, sizeof mac);
-  return out;
+  out.Attribute(IFLA_ADDRESS, mac, sizeof mac);
+  return out.Bytes();
 }
 
 TEST(NetlinkMessages, MalformedLengthsStopTheWalkInsideTheBytes) {
@@ -97,18 +77,16 @@ TEST(NetlinkMessages, MalformedLengthsStopTheWalkInsideTheBytes) {
 }
 
 TEST(NetlinkMessages, AttributesAreCheckedAgainstTheirBytes) {
-  Bytes out;
-  uint32_t v = 7, later = 9;
-  Attribute(out, IFLA_MTU, &v, sizeof v);
-  Attribute(out, IFLA_MTU, &later, sizeof later);  // the later duplicate wins
-  uint16_t half = 1;
-  Attribute(out, IFLA_TXQLEN, &half, sizeof half);  // too short for a 32-bit value
-  Attribute(out, IFLA_IFNAME, "eth0", 4);           // no terminating zero
-  Attribute(out, 0x7FFF, &v, sizeof v);             // a type beyond the table
-  Bytes lying = out;
-  Attribute(lying, IFLA_LINK, &v, sizeof v, 200);  // runs past the end
-  Bytes tooShort = out;
-  Attribute(tooShort, IFLA_LINK, &v, sizeof v, 2);  // shorter than its own header
+  auto built = NetlinkMessage::Payload();
+  uint32_t v = 7;
+  built.Value(IFLA_MTU, v);
+  built.Value(IFLA_MTU, uint32_t{9});       // the later duplicate wins
+  built.Value(IFLA_TXQLEN, uint16_t{1});    // too short for a 32-bit value
+  built.Attribute(IFLA_IFNAME, "eth0", 4);  // no terminating zero
+  built.Value(0x7FFF, v);                   // a type beyond the table
+  Bytes out = built.Bytes();
+  Bytes lying = NetlinkMessage(built).Attribute(IFLA_LINK, &v, sizeof v, 200).Bytes();
+  Bytes tooShort = NetlinkMessage(built).Attribute(IFLA_LINK, &v, sizeof v, 2).Bytes();
 
   for (const Bytes* bytes : {&out, &lying, &tooShort}) {
     NetlinkAttributes a(*bytes, IFLA_MAX);
@@ -144,10 +122,10 @@ TEST(NetlinkMessages, NewLinkNeedsItsHeaderAndAName) {
 
 TEST(NetlinkMessages, StatisticsOfAnyKernelsSize) {
   auto stats = [](size_t size) {
-    Bytes out;
     if_stats_msg header{};
     header.ifindex = 5;
-    Append(out, &header, sizeof header);
+    auto out = NetlinkMessage::Payload();
+    out.Append(header);
     rtnl_link_stats64 s{};
     s.rx_bytes = (1ull << 32) + 100;  // the table keeps the low 32 bits
     s.rx_packets = 10;
@@ -155,8 +133,8 @@ TEST(NetlinkMessages, StatisticsOfAnyKernelsSize) {
     s.tx_bytes = 200;
     s.rx_dropped = 1;
     s.rx_missed_errors = 2;
-    Attribute(out, IFLA_STATS_LINK_64, &s, std::min(size, sizeof s));
-    return out;
+    out.Attribute(IFLA_STATS_LINK_64, &s, std::min(size, sizeof s));
+    return out.Bytes();
   };
   int32_t index = 0;
   auto full = LinkCounters::FromNewStats(stats(sizeof(rtnl_link_stats64)), index);
@@ -175,6 +153,27 @@ TEST(NetlinkMessages, StatisticsOfAnyKernelsSize) {
   Bytes headerOnly = stats(0);
   headerOnly.resize(sizeof(if_stats_msg) - 1);
   EXPECT_FALSE(LinkCounters::FromNewStats(headerOnly, index).has_value());
+
+  // A link message carries them as IFLA_STATS64, where a kernel without RTM_GETSTATS reads them.
+  rtnl_link_stats64 s{};
+  s.rx_bytes = 300;
+  s.rx_packets = 4;
+  s.multicast = 1;
+  s.tx_bytes = 400;
+  s.tx_dropped = 2;
+  const Bytes link = NewLinkPayload(5, "eth0", 0, 0);
+  auto withStats = NetlinkMessage::Payload();
+  withStats.Raw(link.data(), link.size()).Value(IFLA_STATS64, s);
+  auto fromLink = LinkCounters::FromNewLink(withStats.Bytes());
+  ASSERT_TRUE(fromLink.has_value());
+  EXPECT_EQ(fromLink->inOctets, 300u);
+  EXPECT_EQ(fromLink->inUcastPkts, 3u);
+  EXPECT_EQ(fromLink->outOctets, 400u);
+  EXPECT_EQ(fromLink->outDiscards, 2u);
+  EXPECT_FALSE(LinkCounters::FromNewLink(link).has_value()) << "no statistics";
+  Bytes shortLink = withStats.Bytes();
+  shortLink.resize(sizeof(ifinfomsg) - 1);
+  EXPECT_FALSE(LinkCounters::FromNewLink(shortLink).has_value());
 
   auto proc =
       LinkCounters::FromProcNetDev("  1000  10  1  2  0  0  0  4  2000  20  3  5  0  0  0  0");

@@ -43,9 +43,16 @@ std::string TableAddress(std::string text) {
   return text;
 }
 
+// These tests check what rtnetlink gives, so their reads wait for it, however loaded the
+// machine: the deadline's own tests are elsewhere.
+LinkTableSources Patient(LinkTableSources sources = {}) {
+  sources.readDeadline = std::chrono::minutes(1);
+  return sources;
+}
+
 // A LinkTable of this namespace read through CIpHelper, its rows by name.
 struct Reader {
-  LinkTable table;
+  LinkTable table{Patient()};
   int boxes = 0;
   CIpHelper helper{[this](uint8_t* p, uint32_t* s, int32_t o) { return table.GetIfTable(p, s, o); },
                    [this](const std::string&, const std::string&) { ++boxes; }};
@@ -167,7 +174,7 @@ TEST(LinkTableInNamespace, LinksThatVanishOrAppearMidReadLeaveTheRowsWhole) {
     sources.betweenDumps = [&] {
       if (midRead) std::exchange(midRead, nullptr)();
     };
-    LinkTable table(sources);
+    LinkTable table(Patient(sources));
     CIpHelper helper([&](uint8_t* p, uint32_t* s, int32_t o) { return table.GetIfTable(p, s, o); },
                      [](const std::string&, const std::string&) {});
     auto check = [&](const Names_& expected, const char* when) {
@@ -204,7 +211,7 @@ TEST(LinkTableInNamespace, LinksWithLongMessagesAreReadInFull) {
     ASSERT_EQ(Ip("link add wwa type veth peer name wwb"), 0);
     LinkTableSources sources;
     sources.procNetDev = "/nonexistent/proc/net/dev";
-    LinkTable table(sources);
+    LinkTable table(Patient(sources));
     int boxes = 0;
     CIpHelper helper([&](uint8_t* p, uint32_t* s, int32_t o) { return table.GetIfTable(p, s, o); },
                      [&](const std::string&, const std::string&) { ++boxes; });

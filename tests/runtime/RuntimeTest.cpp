@@ -77,6 +77,25 @@ TEST(Text, Utf8CodingAndCutting) {
   EXPECT_EQ(CutUtf8("ab\u202f", 5), "ab\u202f");
 }
 
+TEST(Text, MalformedUtf8DecodesAsReplacementCharacters) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::u32string decoded;
+  } cases[] = {
+      {"overlong slash", "\xC0\xAF", U"\uFFFD"},
+      {"overlong three-byte", "\xE0\x80\xAF", U"\uFFFD"},
+      {"surrogate", "\xED\xA0\x80", U"\uFFFD"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", U"\uFFFD"},
+      {"bad continuation", "\xC3(", U"\uFFFD("},
+      {"lone continuation", "a\x80", U"a\uFFFD"},
+      {"largest", "\xF4\x8F\xBF\xBF", U"\U0010FFFF"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8ToUtf32(c.bytes), c.decoded) << c.what;
+  }
+}
+
 TEST(Collection, PositionsAndKeys) {
   Collection<int> c;
   EXPECT_EQ(c.Count(), 0);

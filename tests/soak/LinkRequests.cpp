@@ -11,58 +11,15 @@
 #include <cstring>
 #include <stdexcept>
 
-// A netlink request being built: the header, the link header, then nested attributes.
-class LinkRequests::Message {
+#include "support/NetlinkMessage.h"
+
+// A request that the kernel acknowledges, with or without an error.
+class LinkRequests::Message : public NetlinkMessage {
  public:
-  Message(uint16_t type, uint16_t flags) {
-    Append(nlmsghdr{.nlmsg_len = 0,
-                    .nlmsg_type = type,
-                    .nlmsg_flags = static_cast<uint16_t>(NLM_F_REQUEST | NLM_F_ACK | flags),
-                    .nlmsg_seq = 0,
-                    .nlmsg_pid = 0});
-  }
-
-  template <class T>
-  void Append(const T& value) {
-    size_t at = bytes_.size();
-    bytes_.resize(at + sizeof value);
-    std::memcpy(bytes_.data() + at, &value, sizeof value);
-    Align();
-  }
-  void U32(uint16_t type, uint32_t value) {
-    size_t at = Open(type);
-    Append(value);
-    Close(at);
-  }
-  void Name(uint16_t type, const std::string& text) {
-    size_t at = Open(type);
-    bytes_.insert(bytes_.end(), text.begin(), text.end());
-    bytes_.push_back(0);
-    Close(at);
-  }
-  // Starts a nested attribute; Close(its offset) ends it.
-  size_t Open(uint16_t type) {
-    size_t at = bytes_.size();
-    Append(rtattr{.rta_len = 0, .rta_type = type});
-    return at;
-  }
-  void Close(size_t at) {
-    auto length = static_cast<uint16_t>(bytes_.size() - at);
-    std::memcpy(&bytes_[at], &length, sizeof length);
-    Align();
-  }
-  std::vector<uint8_t> Finish(uint32_t seq) const {
-    std::vector<uint8_t> out = bytes_;
-    auto* header = reinterpret_cast<nlmsghdr*>(out.data());
-    header->nlmsg_len = static_cast<uint32_t>(out.size());
-    header->nlmsg_seq = seq;
-    return out;
-  }
-
- private:
-  void Align() { bytes_.resize(NLMSG_ALIGN(bytes_.size()), 0); }
-
-  std::vector<uint8_t> bytes_;
+  Message(uint16_t type, uint16_t flags)
+      : NetlinkMessage(type, static_cast<uint16_t>(NLM_F_REQUEST | NLM_F_ACK | flags)) {}
+  void U32(uint16_t type, uint32_t value) { Value(type, value); }
+  void Name(uint16_t type, const std::string& text) { String(type, text); }
 };
 
 LinkRequests::LinkRequests() : fd_(socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE)) {
@@ -117,9 +74,10 @@ int LinkRequests::Delete(const std::string& name) {
   return Send(m);
 }
 
-int LinkRequests::Send(const Message& message) {
+int LinkRequests::Send(Message& message) {
   const uint32_t seq = ++seq_;
-  std::vector<uint8_t> bytes = message.Finish(seq);
+  message.Sequence(seq);
+  std::vector<uint8_t> bytes = message.Bytes();
   if (send(fd_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return errno;
   // The answer is an error message, 0 for success, carrying our sequence number.
   alignas(nlmsghdr) uint8_t answer[8192];

@@ -23,7 +23,7 @@ class LinkRequests {
 
  private:
   class Message;
-  int Send(const Message& message);
+  int Send(Message& message);
 
   int fd_;
   uint32_t seq_ = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/IfTable.h"
+#include "runtime/LittleEndian.h"
 
 // Builds MIB_IFTABLE buffers for tests: rows with the fields a test cares about, the rest zero.
 struct IfRow {
@@ -31,7 +32,7 @@ struct IfRow {
 class IfTableBuilder {
  public:
   static void Put32(std::vector<uint8_t>& buf, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) buf[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    LittleEndian::Put32(buf.data() + at, v);
   }
 
   static std::vector<uint8_t> Build(const std::vector<IfRow>& rows, int64_t claimedCount = -1) {
@@ -41,10 +42,8 @@ class IfTableBuilder {
     for (size_t n = 0; n < rows.size(); ++n) {
       const IfRow& r = rows[n];
       size_t at = kHeaderSize + kRowSize * n;
-      for (size_t i = 0; i < r.name.size() && i < kNameUnits; ++i) {
-        buf[at + 2 * i] = static_cast<uint8_t>(r.name[i]);
-        buf[at + 2 * i + 1] = static_cast<uint8_t>(r.name[i] >> 8);
-      }
+      for (size_t i = 0; i < r.name.size() && i < kNameUnits; ++i)
+        LittleEndian::Put16(buf.data() + at + 2 * i, r.name[i]);
       Put32(buf, at + kIndex, r.index);
       Put32(buf, at + kType, r.type);
       Put32(buf, at + kMtu, r.mtu);
@@ -68,18 +67,26 @@ class IfTableBuilder {
   }
 };
 
-// A GetIfTable that serves a fixed buffer with the platform's two-call protocol. Knobs for the
+// A GetIfTable that serves a buffer with the platform's two-call protocol. Knobs for the
 // failures: `fillFailures` are returned, one per call, by the next calls that would fill the
 // buffer; `reportedSize` (when set) is the size the size call reports instead of the table's.
+// For a table that changes from one read to the next, `sequence`: read n (counted by its size
+// call) serves sequence[n - 1], and the last once the list runs out.
 struct ScriptedIfTable {
-  std::vector<uint8_t> table;
+  std::vector<uint8_t> table{};
   uint32_t firstResult = IfTable::ERROR_INSUFFICIENT_BUFFER;
-  std::deque<uint32_t> fillFailures;
+  std::deque<uint32_t> fillFailures{};
   int64_t reportedSize = -1;
+  std::vector<std::vector<uint8_t>> sequence{};
   int calls = 0;
+  int reads = 0;  // size calls
 
   uint32_t operator()(uint8_t* pIfTable, uint32_t* pdwSize, int32_t) {
     ++calls;
+    if (!pIfTable && !sequence.empty())
+      table = sequence[std::min<size_t>(++reads, sequence.size()) - 1];
+    else if (!pIfTable)
+      ++reads;
     if (firstResult == IfTable::ERROR_NOT_SUPPORTED) return firstResult;
     if (!pIfTable) {
       *pdwSize = static_cast<uint32_t>(reportedSize < 0 ? table.size() : reportedSize);

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <errno.h>
+#include <linux/if_arp.h>
+#include <linux/if_link.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "linux/NetlinkSocket.h"
+#include "support/NetlinkMessage.h"
+
+// An rtnetlink of a few links that answers from a script. Every socket the reader opens is one
+// end of a socketpair; a thread per pair reads the requests at the other end and sends the
+// answers back, as the kernel would: the model's own, unless `answer` gives others.
+class ScriptedKernel {
+ public:
+  using Datagrams = std::vector<std::vector<uint8_t>>;
+
+  struct Link {
+    int32_t index;
+    std::string name;
+    uint64_t inOctets, outOctets;
+  };
+  std::vector<Link> links;
+  // Answers in place of the model's for request `type` with sequence `seq`; none keeps the
+  // model's. Called on the kernel's threads, one request at a time.
+  std::function<std::optional<Datagrams>(uint16_t type, uint32_t seq)> answer;
+
+  ~ScriptedKernel() {
+    for (int fd : peers_) shutdown(fd, SHUT_RDWR);
+    for (auto& t : threads_) t.join();
+    for (int fd : peers_) close(fd);
+  }
+
+  // For LinkTableSources::open.
+  std::unique_ptr<NetlinkSocket> Open(uint32_t, size_t receiveBytes) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
+    std::lock_guard lock(mutex_);
+    peers_.push_back(ends[1]);
+    threads_.emplace_back([this, peer = ends[1]] { Serve(peer); });
+    return NetlinkSocket::Adopt(ends[0], receiveBytes);
+  }
+
+  // The types of the requests so far, in order.
+  std::vector<uint16_t> Requests() {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+
+  // The model's answer to a dump of `type`: one message per link, then the end of the dump.
+  Datagrams Model(uint16_t type, uint32_t seq) const {
+    std::vector<uint8_t> datagram;
+    for (const Link& link : links) {
+      auto m = type == RTM_GETLINK ? NewLink(link, seq) : NewStats(link, seq);
+      datagram.insert(datagram.end(), m.begin(), m.end());
+    }
+    auto done = Done(seq, 0);
+    datagram.insert(datagram.end(), done.begin(), done.end());
+    return {datagram};
+  }
+
+  static std::vector<uint8_t> Done(uint32_t seq, int32_t error) {
+    NetlinkMessage m(NLMSG_DONE, NLM_F_MULTI, seq);
+    m.Append(error);
+    return m.Bytes();
+  }
+  // An error answer of `bytes` bytes (the whole nlmsgerr by default), with `error` in it.
+  static std::vector<uint8_t> Error(uint32_t seq, int32_t error, size_t bytes = sizeof(nlmsgerr)) {
+    nlmsgerr e{};
+    e.error = error;
+    NetlinkMessage m(NLMSG_ERROR, 0, seq);
+    m.Raw(&e, bytes);
+    return m.Bytes();
+  }
+
+ private:
+  static rtnl_link_stats64 Stats(const Link& link) {
+    rtnl_link_stats64 s{};
+    s.rx_bytes = link.inOctets;
+    s.tx_bytes = link.outOctets;
+    return s;
+  }
+
+  // As the kernel gives a link: its header, name, MTU, state and 64-bit statistics.
+  static std::vector<uint8_t> NewLink(const Link& link, uint32_t seq) {
+    ifinfomsg info{};
+    info.ifi_index = link.index;
+    info.ifi_type = ARPHRD_ETHER;
+    info.ifi_flags = IFF_UP | IFF_RUNNING;
+    NetlinkMessage m(RTM_NEWLINK, NLM_F_MULTI, seq);
+    m.Append(info);
+    m.String(IFLA_IFNAME, link.name);
+    m.Value(IFLA_MTU, uint32_t{1500});
+    m.Value(IFLA_OPERSTATE, uint8_t{IF_OPER_UP});
+    m.Value(IFLA_STATS64, Stats(link));
+    return m.Bytes();
+  }
+
+  static std::vector<uint8_t> NewStats(const Link& link, uint32_t seq) {
+    if_stats_msg header{};
+    header.ifindex = static_cast<uint32_t>(link.index);
+    NetlinkMessage m(RTM_NEWSTATS, NLM_F_MULTI, seq);
+    m.Append(header);
+    m.Value(IFLA_STATS_LINK_64, Stats(link));
+    return m.Bytes();
+  }
+
+  void Serve(int peer) {
+    std::vector<uint8_t> request(4096);
+    for (;;) {
+      ssize_t n = recv(peer, request.data(), request.size(), 0);
+      if (n < static_cast<ssize_t>(sizeof(nlmsghdr))) return;  // the reader's end is closed
+      nlmsghdr h;
+      std::memcpy(&h, request.data(), sizeof h);
+      Datagrams datagrams;
+      {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(h.nlmsg_type);
+        auto scripted = answer ? answer(h.nlmsg_type, h.nlmsg_seq) : std::nullopt;
+        datagrams = scripted ? *scripted : Model(h.nlmsg_type, h.nlmsg_seq);
+      }
+      for (const auto& d : datagrams)
+        if (send(peer, d.data(), d.size(), MSG_NOSIGNAL) < 0) return;
+    }
+  }
+
+  std::mutex mutex_;
+  std::vector<uint16_t> requests_;
+  std::vector<int> peers_;
+  std::vector<std::thread> threads_;
+};
