@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
-#include <QDBusMetaType>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCall>
 #include <QDBusVirtualObject>
 #include <QProcess>
 #include <QTest>
@@ -78,7 +79,10 @@ class QtStatusNotifierItemTest : public ::testing::Test {
     QDBusMessage call =
         QDBusMessage::createMethodCall(item->Service(), "/StatusNotifierItem", interface, member);
     call.setArguments(args);
-    return from.call(call, QDBus::BlockWithGui, 5000);
+    // The item answers on this thread: the wait must let its events run.
+    QDBusPendingCall pending = from.asyncCall(call, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 6000)) << "no answer";
+    return pending.reply();
   }
   template <typename T>
   T Property(const QDBusConnection& from, const QString& name) {
@@ -138,7 +142,8 @@ TEST_F(QtStatusNotifierItemTest, HostSeesPictureAndTooltipAndCallsBack) {
 
   for (const char* member : {"Activate", "ContextMenu", "SecondaryActivate"}) {
     const QDBusMessage reply = Call(host, kItemInterface, member, {10, 20});
-    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << member << ": " << reply.errorMessage().toStdString();
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+        << member << ": " << reply.errorMessage().toStdString();
   }
   using R = QSystemTrayIcon::ActivationReason;
   EXPECT_EQ(activations, (std::vector<R>{R::Trigger, R::Context, R::MiddleClick}));
