@@ -134,15 +134,20 @@ void QtNotifyIcons::Activated(const Key& key, QSystemTrayIcon::ActivationReason 
   }
 }
 
-// An item on the bus shows as long as the bus is there; a bus that went away takes the host's
-// news with it, so the icon goes back to Qt's tray.
 int32_t QtNotifyIcons::Result() {
-  if (hostThere_) {
-    if (QDBusConnection::sessionBus().isConnected()) return 1;
-    HostsMayHaveChanged();
-  }
+  LeaveLostBus();
+  if (hostThere_) return 1;
   if (!trayKnown_) trayKnown_ = trayAvailable_();
   return *trayKnown_ ? 1 : 0;
+}
+
+void QtNotifyIcons::TrayMayHaveChanged() {
+  trayKnown_.reset();
+  LeaveLostBus();
+}
+
+void QtNotifyIcons::LeaveLostBus() {
+  if (hostThere_ && !QDBusConnection::sessionBus().isConnected()) HostsMayHaveChanged();
 }
 
 void QtNotifyIcons::RemoveAll() {

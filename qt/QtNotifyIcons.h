@@ -47,7 +47,7 @@ class QtNotifyIcons {
   QtStatusNotifierItem* FindItem(int32_t hWnd, uint32_t uID) const;
 
   // Forgets whether a notification area is there: the next call asks again.
-  void TrayMayHaveChanged() { trayKnown_.reset(); }
+  void TrayMayHaveChanged();
   // A StatusNotifier host may have come or gone: each icon goes where it will show.
   void HostsMayHaveChanged();
 
@@ -74,6 +74,8 @@ class QtNotifyIcons {
   void Place(const Key& key, Icon& icon);
   void Activated(const Key& key, QSystemTrayIcon::ActivationReason reason);
   int32_t Result();
+  // A session bus that went away takes the host's news with it: the icons go back to Qt's tray.
+  void LeaveLostBus();
 
   const QtIconHandles& icons_;
   MessageSink sink_;
