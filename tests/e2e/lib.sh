@@ -10,6 +10,8 @@ cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
   declare -F desktop_stop >/dev/null && desktop_stop
+  # WIREWATCH_E2E_LOGS names a directory that keeps the logs of every case.
+  [ -z "${WIREWATCH_E2E_LOGS:-}" ] || cp "${logs[@]}" "$WIREWATCH_E2E_LOGS/" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -33,7 +35,7 @@ fail() {
 
 # new_log VAR NAME: a log file of its own for every program started; its path goes to VAR.
 new_log() {
-  local path=$work/$2.${#logs[@]}.log
+  local path=$work/${case_name:-e2e}.$2.${#logs[@]}.log
   logs+=("$path")
   : >"$path"
   printf -v "$1" %s "$path"
