@@ -2,7 +2,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QToolTip>
@@ -18,6 +19,8 @@ namespace {
 using namespace NotifyIcon;
 
 constexpr int kBlankIconSize = 32;
+// A watcher that does not answer within this is taken for none.
+constexpr int kWatcherTimeoutMs = 2000;
 
 // Qt refuses to show a tray icon without a picture; an unknown handle shows a blank one.
 QIcon Picture(const QtIconHandles& icons, int32_t handle) {
@@ -183,11 +186,17 @@ std::vector<uint32_t> QtNotifyIcons::Messages(QSystemTrayIcon::ActivationReason 
   }
 }
 
+// A plain property read: an interface object would first ask the watcher to describe itself.
 bool QtNotifyIcons::StatusNotifierHostRegistered() {
   const QString service = QStringLiteral("org.kde.StatusNotifierWatcher");
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(service))
     return false;
-  QDBusInterface watcher(service, QStringLiteral("/StatusNotifierWatcher"), service, bus);
-  return watcher.property("IsStatusNotifierHostRegistered").toBool();
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      service, QStringLiteral("/StatusNotifierWatcher"),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  get << service << QStringLiteral("IsStatusNotifierHostRegistered");
+  const QDBusMessage reply = bus.call(get, QDBus::Block, kWatcherTimeoutMs);
+  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+         reply.arguments()[0].value<QDBusVariant>().variant().toBool();
 }

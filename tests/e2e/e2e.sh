@@ -91,7 +91,7 @@ label4_right_button)
 close_request)
   start_with_icon pid
   show_window
-  "$wm_close" "$(main_window)"
+  close_window "$(main_window)" "$pid"
   ends_cleanly "$pid" "a close request" icons_gone
   ok "a close request from outside ends the program and removes the icon"
   ;;

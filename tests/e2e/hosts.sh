@@ -156,7 +156,7 @@ sni_x11_late | sni_x11_first)
     read -r x y w h < <(geometry "$(main_window)")
     check_corner "$x" "$y" "$w" "$h" $(screen_size)
     ok "a click on the item shows the window at the bottom-right corner"
-    "$wm_close" "$(main_window)"
+    close_window "$(main_window)" "$monitor"
     ends_cleanly "$monitor" "a close request" item_gone "$monitor"
     ok "a close request ends the program and removes the item"
     exit 0
