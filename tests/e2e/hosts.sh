@@ -68,6 +68,9 @@ sway_session() {
   monitor_env=(env HOME="$work/home" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR"
     WIREWATCH_REGISTRY="$work/home/registry.sqlite3" WAYLAND_DISPLAY="$WAYLAND_DISPLAY"
     SWAYSOCK="$SWAYSOCK" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
+  # Under LeakSanitizer: Mesa's EGL state, which Qt's Wayland plugin leaves at exit, is allocated
+  # inside libstdc++, where only the full unwinder reaches the frames that name Mesa.
+  [ -z "${ASAN_OPTIONS:-}" ] || monitor_env+=(ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0")
 }
 start_waybar() {
   desktop_waybar "$work/sway" "${as_user[@]}" || fail "waybar did not start"
