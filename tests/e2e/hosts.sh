@@ -60,6 +60,8 @@ as_user=()
 if [ "$(id -u)" -eq 0 ]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
 sway_session() {
   need sway waybar swaymsg dbus-daemon gdbus python3
+  [ ${#as_user[@]} -eq 0 ] || "${as_user[@]}" test -x "$bin" ||
+    skip "the unprivileged user nobody cannot run $bin (a build below a private home?)"
   mkdir -p "$work/sway/run" "$work/home"
   [ ${#as_user[@]} -eq 0 ] || chown -R 65534:65534 "$work/sway" "$work/home"
   desktop_bus "$work/sway" "${as_user[@]}" || fail "no session bus"
