@@ -30,16 +30,17 @@ desktop_wait() {
   return 1
 }
 
-# desktop_x11 [SIZE]: Xvfb on a free display, exported as DISPLAY.
+# desktop_x11 [SIZE]: Xvfb on a free display, exported as DISPLAY. Xvfb picks the display
+# itself and names it once it accepts clients, so that servers started at the same moment never
+# race for one number.
 desktop_x11() {
-  local size=${1:-1024x768x24} n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-  done
-  Xvfb ":$n" -screen 0 "$size" -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+  local size=${1:-1024x768x24} named
+  named=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "$size" -dpi 96 -nolisten tcp 3>"$named" >/dev/null 2>&1 &
   desktop_started $!
-  export DISPLAY=":$n"
-  desktop_wait 50 xdpyinfo || { echo "Xvfb did not start on $DISPLAY" >&2; return 1; }
+  desktop_wait 100 grep -q . "$named" || { echo "Xvfb did not start" >&2; rm -f "$named"; return 1; }
+  export DISPLAY=":$(head -n 1 "$named")"
+  rm -f "$named"
 }
 
 # desktop_trayer: an XEmbed tray at the bottom right of DISPLAY.
@@ -47,7 +48,7 @@ desktop_trayer() {
   trayer --edge bottom --align right --widthtype request --height 32 --SetDockType true \
     --transparent false >/dev/null 2>&1 &
   desktop_started $!
-  desktop_wait 50 xdotool search --classname trayer ||
+  desktop_wait 100 xdotool search --classname trayer ||
     { echo "trayer did not start on $DISPLAY" >&2; return 1; }
 }
 
