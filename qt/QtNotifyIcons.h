@@ -51,8 +51,8 @@ class QtNotifyIcons {
   // A StatusNotifier host may have come or gone: each icon goes where it will show.
   void HostsMayHaveChanged();
 
-  // Whether the session bus has a StatusNotifier host, in which case Qt shows its tray icons
-  // through it.
+  // Whether the session bus has a StatusNotifier host, in which case the icons are items of our
+  // own on the bus.
   static bool StatusNotifierHostRegistered();
   // The mouse messages that a tray activation stands for.
   static std::vector<uint32_t> Messages(QSystemTrayIcon::ActivationReason reason,
