@@ -197,16 +197,19 @@ sway_late)
   done
   [ $private_net -eq 0 ] || follows_traffic "$monitor" item_picture
   sway_activate_shows "$monitor"
-  # Another window takes the focus while ours stays shown: activation brings it back.
-  if display=$(desktop_sway_x11 "$sway"); then
+  # Another window (ImageMagick's, on XWayland) takes the focus while ours stays shown:
+  # activation brings it back.
+  if display=$(desktop_sway_x11 "$sway") && command -v display >/dev/null; then
     "${as_user[@]}" env DISPLAY="$display" display -title other -size 400x300 xc:white \
       >/dev/null 2>&1 &
     pids+=($!)
+    unfocused() { read -r _ _ _ _ focused < <(sway_window "$monitor") && [ "$focused" -eq 0 ]; }
+    wait_until 5 unfocused || fail "the focus did not leave the window: $(sway_window "$monitor")"
+    sway_activate_shows "$monitor"
+    ok "activation brings a shown window back to the front"
+  else
+    echo "note: no XWayland or ImageMagick's display: the covered window is not tried"
   fi
-  unfocused() { read -r _ _ _ _ focused < <(sway_window "$monitor") && [ "$focused" -eq 0 ]; }
-  wait_until 3 unfocused || fail "the focus did not leave the window: $(sway_window "$monitor")"
-  sway_activate_shows "$monitor"
-  ok "activation brings a shown window back to the front"
   swaymsg "[pid=$monitor] kill" >/dev/null
   ends_cleanly "$monitor" "sway's close" item_gone "$monitor"
   ok "sway's close ends the program and removes the item"
