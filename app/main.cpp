@@ -7,8 +7,10 @@
 #include "linux/SqliteRegistry.h"
 #include "monitor/Main.h"
 #include "qt/QtFormsRuntime.h"
+#include "qt/SessionDisplay.h"
 
 int main(int argc, char** argv) {
+  SessionDisplay::PreferX11WhereReachable();
   QtFormsRuntime forms(argc, argv);
   LinuxOsServices os;
   Main monitor(MainPlatform{

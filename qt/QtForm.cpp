@@ -11,6 +11,7 @@
 #include "qt/QtScreen.h"
 #include "qt/QtSurface.h"
 #include "qt/QtTimer.h"
+#include "qt/SwayWindows.h"
 #include "qt/X11WindowState.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/Text.h"
@@ -109,8 +110,15 @@ bool QtForm::Visible() const {
 }
 
 void QtForm::Show() {
-  if (!window_->isVisible()) X11WindowState::SkipTaskbar(*window_);
+  const bool hidden = !window_->isVisible();
+  if (hidden) X11WindowState::SkipTaskbar(*window_);
   window_->show();
+  if (hidden) PlaceThroughCompositor();
+}
+
+// Sway maps every window that is shown anew in the middle of the screen, whatever it asked for.
+void QtForm::PlaceThroughCompositor() {
+  if (SwayWindows* sway = SwayWindows::Session()) sway->Place(*window_, outer_.pixels);
 }
 
 void QtForm::Hide() {
@@ -186,6 +194,7 @@ void QtForm::ApplyOuter(const OuterRect& outer) {
   const QSize size = client.size().expandedTo(QSize(1, 1));
   window_->setFixedSize(size);
   window_->setGeometry(QRect(client.topLeft(), size));
+  if (window_->isVisible()) PlaceThroughCompositor();
 }
 
 void QtForm::FrameChanged() {

@@ -65,6 +65,7 @@ class QtForm : public Form {
   void Build(const FormLayout& layout);
   QWidget& ContainerOf(const ControlLayout& control);
   void ApplyOuter(const OuterRect& outer);
+  void PlaceThroughCompositor();
   void FrameChanged();
   template <class T>
   static T* Find(std::vector<std::pair<std::string, T*>>& items, const std::string& name);

@@ -1,6 +1,7 @@
 #include "qt/QtLabel.h"
 
 #include <QEvent>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPaintEvent>
@@ -82,7 +83,10 @@ void QtLabel::resizeEvent(QResizeEvent*) {
 
 void QtLabel::changeEvent(QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type == QEvent::FontChange) glyphs_ = QRawFont();
+  if (type == QEvent::FontChange) {
+    glyphs_ = QRawFont();
+    bitmapOnly_.reset();
+  }
   if (type == QEvent::FontChange || type == QEvent::PaletteChange) drawn_ = QImage();
   QWidget::changeEvent(event);
 }
@@ -100,20 +104,36 @@ void QtLabel::Changed() {
 const QImage& QtLabel::Drawn() {
   const qreal ratio = devicePixelRatioF();
   if (!drawn_.isNull() && drawn_.devicePixelRatio() == ratio) return drawn_;
-  drawn_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-  drawn_.setDevicePixelRatio(ratio);
+  if (!bitmapOnly_) bitmapOnly_ = !QFontDatabase::isSmoothlyScalable(font().family());
+  // A font of bitmap strikes only has no glyphs of the size that a ratio above 1 asks for: its
+  // glyphs would stay as small as at 1, spread over advances that do grow. Its caption is drawn
+  // at 1 and enlarged, as a screen that scales shows it, so it keeps its shape and its box.
+  if (ratio > 1 && *bitmapOnly_) {
+    const bool whole = ratio == std::floor(ratio);
+    drawn_ = Draw(1).scaled(size() * ratio, Qt::IgnoreAspectRatio,
+                            whole ? Qt::FastTransformation : Qt::SmoothTransformation);
+    drawn_.setDevicePixelRatio(ratio);
+  } else {
+    drawn_ = Draw(ratio);
+  }
+  inked_ = Inked(drawn_);
+  return drawn_;
+}
+
+QImage QtLabel::Draw(qreal ratio) {
+  QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
   // The text takes its size in pixels from the image's resolution: the widget's own.
-  drawn_.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
-  drawn_.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
-  drawn_.fill(Qt::transparent);
-  QPainter painter(&drawn_);
+  image.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+  image.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
   painter.setPen(QtColors::ToQColor(ForeColor()));
   painter.setFont(font());
   const QString text = DisplayText();
   if (!DrawFigures(painter, text)) painter.drawText(rect(), TextFlags(), text);
   painter.end();
-  inked_ = Inked(drawn_);
-  return drawn_;
+  return image;
 }
 
 // A figure (digits, separators and a sign, on one line that fits) needs no shaping: its glyphs

@@ -12,17 +12,23 @@
 #include "platform/NotifyIcon.h"
 
 class QtIconHandles;
+class QtStatusNotifierItem;
 class QtTrayIcon;
 class QtTrayWatch;
 
-// Shell_NotifyIconA on QSystemTrayIcon: one tray icon per (hWnd, uID). The icon's clicks come
-// back as the mouse messages a window would get: a double click is 515, and the activation
-// that the tray reports for the first click of it is 513 and 514, so that it does not count as
-// one; where the host reports only activations (a StatusNotifier host), an activation is 515.
-// An icon stays registered while no notification area is there, so that Qt docks it when one
+// Shell_NotifyIconA on the session's notification area: one icon per (hWnd, uID). Where a
+// StatusNotifier host is registered on the session bus, the icon is an item of our own on the
+// bus (Qt would not notice a host that comes after its first look); elsewhere it is Qt's tray
+// icon, which docks into an X11 tray whenever one appears. An icon moves between the two as
+// hosts come and go, keeping its picture and tooltip. The icon's clicks come back as the mouse
+// messages a window would get: a double click is 515, and the activation that an X11 tray
+// reports for the first click of it is 513 and 514, so that it does not count as one; a
+// StatusNotifier host reports only activations, and each is 515.
+// An icon stays registered while no notification area is there, so that it shows when one
 // appears, but the calls report failure (0) meanwhile. Whether one is there is asked again only
 // when it may have changed. A modification that repeats the picture leaves it alone, so that an
-// icon that stays the same costs nothing; a new tooltip is handed to Qt when it is about to show.
+// icon that stays the same costs nothing; a new tooltip is handed to an X11 tray when it is about
+// to show.
 class QtNotifyIcons {
  public:
   // Hands the icon's mouse message to the window hWnd.
@@ -30,19 +36,23 @@ class QtNotifyIcons {
 
   QtNotifyIcons(const QtIconHandles& icons, MessageSink sink,
                 std::function<bool()> trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
-                std::function<bool()> activationOnlyHost = &StatusNotifierHostRegistered);
+                std::function<bool()> statusNotifierHost = &StatusNotifierHostRegistered);
   ~QtNotifyIcons();
 
   int32_t ShellNotifyIcon(uint32_t dwMessage, const NOTIFYICONDATA* lpData);
   void RemoveAll();
-  // The tray icon of (hWnd, uID), or null.
+  // Qt's tray icon of (hWnd, uID), or null.
   QSystemTrayIcon* Find(int32_t hWnd, uint32_t uID) const;
+  // Our own StatusNotifier item of (hWnd, uID), or null.
+  QtStatusNotifierItem* FindItem(int32_t hWnd, uint32_t uID) const;
 
   // Forgets whether a notification area is there: the next call asks again.
-  void TrayMayHaveChanged() { trayKnown_.reset(); }
+  void TrayMayHaveChanged();
+  // A StatusNotifier host may have come or gone: each icon goes where it will show.
+  void HostsMayHaveChanged();
 
-  // Whether the session bus has a StatusNotifier host, in which case Qt shows its tray icons
-  // through it.
+  // Whether the session bus has a StatusNotifier host, in which case the icons are items of our
+  // own on the bus.
   static bool StatusNotifierHostRegistered();
   // The mouse messages that a tray activation stands for.
   static std::vector<uint32_t> Messages(QSystemTrayIcon::ActivationReason reason,
@@ -51,21 +61,28 @@ class QtNotifyIcons {
  private:
   using Key = std::pair<int32_t, uint32_t>;
   struct Icon {
-    std::unique_ptr<QtTrayIcon> tray;
+    std::unique_ptr<QtTrayIcon> tray;            // where no StatusNotifier host is
+    std::unique_ptr<QtStatusNotifierItem> item;  // where one is
     std::optional<uint32_t> callbackMessage;
     std::optional<int32_t> picture;  // the handle on show
-    bool activationOnly = false;
+    char tip[sizeof(NOTIFYICONDATA::szTip)] = {};
   };
 
   int32_t Add(const NOTIFYICONDATA& data);
-  void Apply(Icon& icon, const NOTIFYICONDATA& data, bool adding);
+  void Apply(Icon& icon, const NOTIFYICONDATA& data);
+  // Gives the icon the kind of presence that the session's notification area shows.
+  void Place(const Key& key, Icon& icon);
   void Activated(const Key& key, QSystemTrayIcon::ActivationReason reason);
   int32_t Result();
+  // A session bus that went away takes the host's news with it: the icons go back to Qt's tray.
+  void LeaveLostBus();
 
   const QtIconHandles& icons_;
   MessageSink sink_;
   std::function<bool()> trayAvailable_;
-  std::function<bool()> activationOnlyHost_;
+  std::function<bool()> statusNotifierHost_;
+  bool hostThere_ = false;
+  bool qtTrayUsable_ = true;  // Qt's tray icons show nowhere on Wayland
   std::map<Key, Icon> trayIcons_;
   std::optional<bool> trayKnown_;
   std::unique_ptr<QtTrayWatch> watch_;

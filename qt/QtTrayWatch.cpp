@@ -12,16 +12,17 @@ namespace {
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 }
 
-QtTrayWatch::QtTrayWatch(std::function<void()> changed) : changed_(std::move(changed)) {
+QtTrayWatch::QtTrayWatch(std::function<void()> changed, std::function<void()> hostsChanged)
+    : changed_(std::move(changed)), hostsChanged_(std::move(hostsChanged)) {
   QCoreApplication::instance()->installNativeEventFilter(this);
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;
   busWatcher_ =
       new QDBusServiceWatcher(kWatcher, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
-  connect(busWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, &QtTrayWatch::Changed);
+  connect(busWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, &QtTrayWatch::HostsChanged);
   for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
     bus.connect(kWatcher, QStringLiteral("/StatusNotifierWatcher"), kWatcher,
-                QString::fromLatin1(signal), this, SLOT(Changed()));
+                QString::fromLatin1(signal), this, SLOT(HostsChanged()));
 }
 
 QtTrayWatch::~QtTrayWatch() {
@@ -52,4 +53,9 @@ bool QtTrayWatch::nativeEventFilter(const QByteArray& eventType, void* message, 
 
 void QtTrayWatch::Changed() {
   changed_();
+}
+
+void QtTrayWatch::HostsChanged() {
+  changed_();
+  hostsChanged_();
 }

@@ -6,6 +6,7 @@
 #include "platform/WindowPos.h"
 #include "qt/QtForm.h"
 #include "qt/QtFormWindow.h"
+#include "qt/SwayWindows.h"
 #include "qt/X11WindowState.h"
 
 namespace {
@@ -52,6 +53,10 @@ int32_t QtWindowPos::SetWindowPos(int32_t hWnd, int32_t hWndInsertAfter, int32_t
     form->MovePixels(move ? std::optional<QPoint>(QPoint(X, Y)) : std::nullopt,
                      size ? std::optional<QSize>(QSize(cx, cy)) : std::nullopt);
   if (!(uFlags & SWP_NOZORDER)) Restack(window, hWndInsertAfter);
-  if (!(uFlags & SWP_NOACTIVATE) && window.isVisible()) window.activateWindow();
+  if (!(uFlags & SWP_NOACTIVATE) && window.isVisible()) {
+    window.activateWindow();
+    // A Wayland client may not take the focus itself; sway gives it on request.
+    if (SwayWindows* sway = SwayWindows::Session()) sway->Raise(window);
+  }
   return 1;
 }

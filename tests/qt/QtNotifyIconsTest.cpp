@@ -8,6 +8,7 @@
 #include "qt/QtForm.h"
 #include "qt/QtIconHandles.h"
 #include "qt/QtNotifyIcons.h"
+#include "qt/QtStatusNotifierItem.h"
 #include "qt/QtTrayIcon.h"
 
 namespace {
@@ -42,10 +43,10 @@ class QtNotifyIconsTest : public ::testing::Test {
   int32_t second = handles.Add(QIcon(QPixmap(16, 16)));
   bool tray = true;
   int trayAsked = 0;
-  bool activationOnly = false;
+  bool host = false;  // a StatusNotifier host on the session bus
   std::vector<std::pair<int32_t, uint32_t>> messages;
   QtNotifyIcons icons{handles, [this](int32_t hWnd, uint32_t m) { messages.emplace_back(hWnd, m); },
-                      [this] { return ++trayAsked, tray; }, [this] { return activationOnly; }};
+                      [this] { return ++trayAsked, tray; }, [this] { return host; }};
 };
 
 TEST_F(QtNotifyIconsTest, AddModifyDeleteByWindowAndId) {
@@ -138,24 +139,58 @@ TEST_F(QtNotifyIconsTest, WhetherATrayIsThereIsAskedAgainOnlyAfterAChange) {
   EXPECT_EQ(trayAsked, 3);
 }
 
-// A new tooltip waits until the tray is about to show it, except on hosts that fetch it
-// themselves; what lies past the NUL does not count as a change.
+// A new tooltip waits until the tray is about to show it; what lies past the NUL does not count
+// as a change.
 TEST_F(QtNotifyIconsTest, ANewTooltipGoesToQtWhenItIsAboutToShow) {
-  for (bool host : {false, true}) {
-    activationOnly = host;
-    NOTIFYICONDATA data = Record(7, first, "one");
-    icons.ShellNotifyIcon(NIM_ADD, &data);
-    QSystemTrayIcon* icon = icons.Find(7, 1);
-    EXPECT_EQ(icon->toolTip(), "one") << "added, host " << host;
-    std::memcpy(data.szTip, "two", 4);
-    icons.ShellNotifyIcon(NIM_MODIFY, &data);
-    EXPECT_EQ(icon->toolTip(), host ? "two" : "one") << "host " << host;
-    EXPECT_EQ(Shown(icon), "two") << "host " << host;
-    std::memcpy(data.szTip, "two\0junk", 8);
-    icons.ShellNotifyIcon(NIM_MODIFY, &data);
-    EXPECT_EQ(icon->toolTip(), "two") << "host " << host;
-    icons.ShellNotifyIcon(NIM_DELETE, &data);
-  }
+  NOTIFYICONDATA data = Record(7, first, "one");
+  icons.ShellNotifyIcon(NIM_ADD, &data);
+  QSystemTrayIcon* icon = icons.Find(7, 1);
+  EXPECT_EQ(icon->toolTip(), "one") << "added";
+  std::memcpy(data.szTip, "two", 4);
+  icons.ShellNotifyIcon(NIM_MODIFY, &data);
+  EXPECT_EQ(icon->toolTip(), "one");
+  EXPECT_EQ(Shown(icon), "two");
+  std::memcpy(data.szTip, "two\0junk", 8);
+  icons.ShellNotifyIcon(NIM_MODIFY, &data);
+  EXPECT_EQ(icon->toolTip(), "two");
+}
+
+// A host that comes takes the icon over from Qt's tray with its current picture and tooltip, and
+// one that goes hands it back; a host fetches the tooltip itself, so it is up to date at once.
+TEST_F(QtNotifyIconsTest, IconsMoveBetweenTrayAndHostAsHostsComeAndGo) {
+  NOTIFYICONDATA data = Record(7, first, "one");
+  icons.ShellNotifyIcon(NIM_ADD, &data);
+  ASSERT_NE(icons.Find(7, 1), nullptr);
+  EXPECT_EQ(icons.FindItem(7, 1), nullptr);
+  data.hIcon = second;
+  std::memcpy(data.szTip, "two", 4);
+  icons.ShellNotifyIcon(NIM_MODIFY, &data);
+
+  host = true;
+  icons.HostsMayHaveChanged();
+  EXPECT_EQ(icons.Find(7, 1), nullptr) << "Qt's icon left";
+  QtStatusNotifierItem* item = icons.FindItem(7, 1);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->ToolTip().title, "two");
+  ASSERT_EQ(item->IconPixmap().size(), 1);
+  EXPECT_EQ(item->IconPixmap()[0].width, 16) << "the second picture";
+  std::memcpy(data.szTip, "three\r\nfour", 12);
+  data.hIcon = first;
+  icons.ShellNotifyIcon(NIM_MODIFY, &data);
+  EXPECT_EQ(item->ToolTip().title, "three\nfour");
+  EXPECT_EQ(item->IconPixmap()[0].width, 32);
+  icons.HostsMayHaveChanged();
+  EXPECT_EQ(icons.FindItem(7, 1), item) << "no change, no new item";
+
+  host = false;
+  icons.HostsMayHaveChanged();
+  EXPECT_EQ(icons.FindItem(7, 1), nullptr);
+  QSystemTrayIcon* icon = icons.Find(7, 1);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_TRUE(icon->isVisible());
+  EXPECT_EQ(icon->toolTip(), "three\nfour");
+  EXPECT_EQ(icon->icon().cacheKey(), handles.Find(first)->cacheKey());
+  EXPECT_EQ(icons.ShellNotifyIcon(NIM_DELETE, &data), 1);
 }
 
 TEST_F(QtNotifyIconsTest, TooltipTextEndsAtItsNulOrTheField) {
@@ -169,11 +204,13 @@ TEST_F(QtNotifyIconsTest, TooltipTextEndsAtItsNulOrTheField) {
   EXPECT_EQ(QtTrayIcon::TipText(data.szTip, sizeof data.szTip), QString::fromUtf8("Grüße"));
 }
 
+// An X11 tray reports clicks; a StatusNotifier host calls the item's methods, and its
+// activation is the double click.
 TEST_F(QtNotifyIconsTest, ActivationsBecomeMouseMessages) {
   using R = QSystemTrayIcon::ActivationReason;
   struct Case {
     R reason;
-    bool activationOnly;
+    bool host;
     std::vector<uint32_t> messages;
   };
   const Case cases[] = {
@@ -183,19 +220,33 @@ TEST_F(QtNotifyIconsTest, ActivationsBecomeMouseMessages) {
       {R::MiddleClick, false, {WM_MBUTTONDOWN, WM_MBUTTONUP}},
       {R::Unknown, false, {}},
       {R::Trigger, true, {WM_LBUTTONDBLCLK}},
+      {R::Context, true, {WM_RBUTTONDOWN, WM_RBUTTONUP}},
+      {R::MiddleClick, true, {WM_MBUTTONDOWN, WM_MBUTTONUP}},
+      {R::Unknown, true, {}},
   };
   for (const Case& c : cases) {
-    activationOnly = c.activationOnly;
+    host = c.host;
+    icons.HostsMayHaveChanged();
     NOTIFYICONDATA data = Record(7, first, "tip");
     icons.ShellNotifyIcon(NIM_ADD, &data);
     messages.clear();
-    emit icons.Find(7, 1)->activated(c.reason);
+    if (!c.host) {
+      emit icons.Find(7, 1)->activated(c.reason);
+    } else if (QtStatusNotifierItem* item = icons.FindItem(7, 1); c.reason == R::Trigger) {
+      item->Activate(3, 4);
+    } else if (c.reason == R::Context) {
+      item->ContextMenu(3, 4);
+    } else if (c.reason == R::MiddleClick) {
+      item->SecondaryActivate(3, 4);
+    } else {
+      item->Scroll(120, "vertical");
+    }
     std::vector<uint32_t> got;
     for (auto& [hWnd, m] : messages) {
       EXPECT_EQ(hWnd, 7);
       got.push_back(m);
     }
-    EXPECT_EQ(got, c.messages) << c.reason << " activation only " << c.activationOnly;
+    EXPECT_EQ(got, c.messages) << c.reason << " host " << c.host;
     icons.ShellNotifyIcon(NIM_DELETE, &data);
   }
 }

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
+#include <memory>
 
 #include "monitor/MainLayout.h"
 #include "qt/QtForm.h"
@@ -24,9 +26,76 @@ class NoEvents : public FormEventSink {
   void OnEvent(const std::string&, FormEvent, const MouseArgs&) override {}
 };
 
-// The monitor's window on the real X server, with its widest texts, grabbed from the screen.
-// Every caption shows inside its label's box. With WIREWATCH_SCREENSHOT set, the picture is
-// saved there to be looked at.
+// The monitor's window on the real X server with its widest texts, shown and grabbed from the
+// screen in device pixels. With WIREWATCH_SCREENSHOT set, the picture is saved there to be
+// looked at.
+struct Shown {
+  std::unique_ptr<Form> form;
+  QtFormWindow* window = nullptr;
+  QImage shot;
+};
+
+void ShowMonitor(QtFormsRuntime& runtime, FormEventSink& sink, Shown& shown) {
+  shown.form = runtime.CreateForm(MainLayout(), sink);
+  const std::pair<const char*, const char*> texts[] = {
+      {"lblRecv", "-2,147,483,648"},
+      {"lblSent", "2,147,483,647"},
+      {"lblBPSs", "-2147483648"},
+      {"lblBPSr", "2147483647"},
+      {"lblType", "Local Area Connection - 100 Mbps"}};
+  for (auto [name, text] : texts) shown.form->Controls(name).Caption(text);
+  shown.form->Move(150, 150, 3300, 3000);  // tall enough to show Label5 as well
+  shown.form->Show();
+  shown.window = &static_cast<QtForm&>(*shown.form).Window();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.window->windowHandle()));
+  QTest::qWait(300);
+
+  QTemporaryDir dir;
+  const char* keep = std::getenv("WIREWATCH_SCREENSHOT");
+  const QString file = keep && *keep ? QString::fromLocal8Bit(keep) : dir.filePath("window.png");
+  QProcess grab;
+  grab.start("import", {"-window", QString::number(shown.window->winId()), file});
+  ASSERT_TRUE(grab.waitForFinished(20000));
+  shown.shot = QImage(file);
+  ASSERT_FALSE(shown.shot.isNull()) << "import made no picture";
+  shown.shot = shown.shot.convertToFormat(QImage::Format_RGB32);
+}
+
+QColor ForeOf(const QtLabel& label) {
+  const uint32_t color = label.ForeColor();
+  return QColor(qRgb(static_cast<int>(color & 0xFF), static_cast<int>(color >> 8 & 0xFF),
+                     static_cast<int>(color >> 16 & 0xFF)));
+}
+
+// The pixels of the label's own colour, or near it where the font is smoothed, inside `box`.
+QRect Ink(const QImage& image, QRect box, QColor fore) {
+  QRect ink;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) {
+      if (!image.valid(x, y)) continue;
+      const QColor p(image.pixel(x, y));
+      if (std::abs(p.red() - fore.red()) + std::abs(p.green() - fore.green()) +
+              std::abs(p.blue() - fore.blue()) <
+          60)
+        ink |= QRect(x, y, 1, 1);
+    }
+  return ink;
+}
+
+// The label's caption as it would be drawn at a ratio of 1, on white.
+QRect InkAtOne(const QtLabel& label) {
+  QImage image(label.size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  image.setDotsPerMeterX(qRound(label.logicalDpiX() / 0.0254));
+  image.setDotsPerMeterY(qRound(label.logicalDpiY() / 0.0254));
+  QPainter painter(&image);
+  painter.setPen(ForeOf(label));
+  painter.setFont(label.font());
+  painter.drawText(label.rect(), label.TextFlags(), label.DisplayText());
+  painter.end();
+  return Ink(image, image.rect(), ForeOf(label));
+}
+
 TEST(X11LabelsTest, MonitorCaptionsShowInsideTheirBoxes) {
   if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
@@ -34,47 +103,59 @@ TEST(X11LabelsTest, MonitorCaptionsShowInsideTheirBoxes) {
   (void)app;
   QtFormsRuntime runtime(argc, argv);
   NoEvents sink;
-  auto form = runtime.CreateForm(MainLayout(), sink);
-  const std::pair<const char*, const char*> texts[] = {
-      {"lblRecv", "-2,147,483,648"},
-      {"lblSent", "2,147,483,647"},
-      {"lblBPSs", "-2147483648"},
-      {"lblBPSr", "2147483647"},
-      {"lblType", "Local Area Connection - 100 Mbps"}};
-  for (auto [name, text] : texts) form->Controls(name).Caption(text);
-  form->Move(150, 150, 3300, 3000);  // tall enough to show Label5 as well
-  form->Show();
-  QtFormWindow& window = static_cast<QtForm&>(*form).Window();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.windowHandle()));
-  QTest::qWait(300);
-
-  QTemporaryDir dir;
-  const char* keep = std::getenv("WIREWATCH_SCREENSHOT");
-  const QString file = keep && *keep ? QString::fromLocal8Bit(keep) : dir.filePath("window.png");
-  QProcess grab;
-  grab.start("import", {"-window", QString::number(window.winId()), file});
-  ASSERT_TRUE(grab.waitForFinished(20000));
-  QImage shot(file);
-  ASSERT_FALSE(shot.isNull()) << "import made no picture";
-  shot = shot.convertToFormat(QImage::Format_RGB32);
-
-  for (QtLabel* label : window.findChildren<QtLabel*>()) {
+  Shown shown;
+  ShowMonitor(runtime, sink, shown);
+  if (HasFatalFailure()) return;
+  for (QtLabel* label : shown.window->findChildren<QtLabel*>()) {
     if (label->DisplayText().isEmpty()) continue;
-    const QRect box(label->mapTo(&window, QPoint(0, 0)), label->size());
-    // Pixels of the label's own colour, or near it where the font is smoothed.
-    const QColor fore(qRgb(static_cast<int>(label->ForeColor() & 0xFF),
-                           static_cast<int>(label->ForeColor() >> 8 & 0xFF),
-                           static_cast<int>(label->ForeColor() >> 16 & 0xFF)));
-    int inside = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-      for (int x = box.left(); x <= box.right(); ++x) {
-        if (!shot.valid(x, y)) continue;
-        const QColor p(shot.pixel(x, y));
-        inside += std::abs(p.red() - fore.red()) + std::abs(p.green() - fore.green()) +
-                      std::abs(p.blue() - fore.blue()) <
-                  60;
-      }
-    EXPECT_GT(inside, 3) << label->objectName().toStdString() << " shows no text";
+    const QRect box(label->mapTo(shown.window, QPoint(0, 0)), label->size());
+    const QRect ink = Ink(shown.shot, box, ForeOf(*label));
+    EXPECT_GT(ink.width() * ink.height(), 3)
+        << label->objectName().toStdString() << " shows no text";
+  }
+}
+
+// At a device pixel ratio of 2 every caption is twice as tall and as wide as at 1, all of it
+// inside its box: a font of bitmap strikes only would keep its glyphs at 1 over doubled
+// advances. Qt takes the ratio from the environment at start, so the check runs in a process
+// of its own.
+TEST(X11LabelsTest, AtRatioTwoCaptionsDoubleAndStillFit) {
+  if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  if (!std::getenv("WIREWATCH_RATIO_CHILD")) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_SCALE_FACTOR", "2");
+    env.insert("WIREWATCH_RATIO_CHILD", "1");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start("/proc/self/exe",
+                {"--gtest_filter=X11LabelsTest.AtRatioTwoCaptionsDoubleAndStillFit"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    return;
+  }
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+  static QApplication* app = new QApplication(argc, argv);
+  (void)app;
+  QtFormsRuntime runtime(argc, argv);
+  NoEvents sink;
+  Shown shown;
+  ShowMonitor(runtime, sink, shown);
+  if (HasFatalFailure()) return;
+  const qreal ratio = shown.window->devicePixelRatioF();
+  ASSERT_EQ(ratio, 2.0) << "QT_SCALE_FACTOR=2 gave another ratio";
+  for (QtLabel* label : shown.window->findChildren<QtLabel*>()) {
+    if (label->DisplayText().isEmpty()) continue;
+    const std::string name = label->objectName().toStdString();
+    const QRect box(label->mapTo(shown.window, QPoint(0, 0)) * 2, label->size() * 2);
+    const QRect ink = Ink(shown.shot, box, ForeOf(*label));
+    const QRect one = InkAtOne(*label);
+    ASSERT_FALSE(one.isEmpty()) << name;
+    EXPECT_GE(ink.height(), one.height() * 2 - 2)
+        << name << ": glyphs " << ink.height() << " px tall, at 1 " << one.height();
+    EXPECT_GE(ink.width(), one.width() * 2 - 4)
+        << name << ": caption " << ink.width() << " px wide in a box of " << box.width()
+        << ", at 1 " << one.width();
   }
 }
 

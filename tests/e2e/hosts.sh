@@ -1,0 +1,272 @@
+#!/usr/bin/env bash
+# hosts.sh CASE WIREWATCH WM_CLOSE LOOPBACK_TRAFFIC
+# One end-to-end case of the real program with a notification-area host of the case's own, on a
+# private desktop that the case starts and ends: an XEmbed tray (trayer) or xfce4-panel on
+# Xvfb, or waybar under sway on its headless backend, each with a private session bus. The
+# host comes after the program, or before it, and restarts; the icon must be there each time.
+set -u
+case_name=$1 bin=$2 wm_close=$3 traffic=$4
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib.sh
+source "$here/lib.sh"
+# shellcheck source=../../scripts/desktop.sh
+source "$here/../../scripts/desktop.sh"
+unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
+
+need() {
+  local tool
+  for tool in "$@"; do command -v "$tool" >/dev/null || skip "$tool is not installed"; done
+}
+
+# --- StatusNotifier items on the private bus --------------------------------------------------
+sni_items() {
+  gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher \
+    RegisteredStatusNotifierItems 2>/dev/null | grep -o "StatusNotifierItem-[0-9]*-[^/']*"
+}
+item_of() { sni_items | grep "StatusNotifierItem-$1-" | head -n 1; }  # item_of PID
+item_count() { sni_items | grep -c "StatusNotifierItem-$1-"; }
+has_item() { [ "$(item_count "$1")" -eq 1 ]; }
+item_gone() { [ "$(item_count "$1")" -eq 0 ]; }
+item_call() {  # item_call PID METHOD ARGS...: calls the item as its host would
+  local pid=$1 method=$2
+  shift 2
+  gdbus call --session --dest "org.kde.$(item_of "$pid")" --object-path /StatusNotifierItem \
+    --method "$method" "$@" >/dev/null
+}
+item_picture() {  # a digest of the picture that the host reads
+  gdbus call --session --dest "org.kde.$(item_of "$monitor")" --object-path /StatusNotifierItem \
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem IconPixmap \
+    2>/dev/null | md5sum | cut -c1-12
+}
+expect_item() {  # expect_item PID WHEN: the program's item, once, and no XEmbed icon beside it
+  wait_until 10 has_item "$1" || fail "$2: no item with the host (items: $(sni_items | tr '\n' ' '))"
+  if [ -n "${DISPLAY:-}" ]; then
+    sleep 0.5
+    has_icons 0 || fail "$2: an XEmbed icon beside the item ($(icon_count))"
+  fi
+  ok "$2: the item is there"
+}
+
+# --- hosts that restart -------------------------------------------------------------------------
+stop_host() {  # stop_host PID
+  kill "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
+
+# --- sway ---------------------------------------------------------------------------------------
+# sway refuses root: as root, the compositor, its bar and the program run as nobody.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
+sway_session() {
+  need sway waybar swaymsg dbus-daemon gdbus python3
+  [ ${#as_user[@]} -eq 0 ] || "${as_user[@]}" test -x "$bin" ||
+    skip "the unprivileged user nobody cannot run $bin (a build below a private home?)"
+  mkdir -p "$work/sway/run" "$work/home"
+  [ ${#as_user[@]} -eq 0 ] || chown -R 65534:65534 "$work/sway" "$work/home"
+  desktop_bus "$work/sway" "${as_user[@]}" || fail "no session bus"
+  desktop_sway "$work/sway" "${as_user[@]}" || fail "sway did not start"
+  sway=$desktop_last
+  monitor_env=(env HOME="$work/home" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR"
+    WIREWATCH_REGISTRY="$work/home/registry.sqlite3" WAYLAND_DISPLAY="$WAYLAND_DISPLAY"
+    SWAYSOCK="$SWAYSOCK" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
+  # Under LeakSanitizer: Mesa's EGL state, which Qt's Wayland plugin leaves at exit, is allocated
+  # inside libstdc++, where only the full unwinder reaches the frames that name Mesa.
+  [ -z "${ASAN_OPTIONS:-}" ] || monitor_env+=(ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0")
+}
+start_waybar() {
+  desktop_waybar "$work/sway" "${as_user[@]}" || fail "waybar did not start"
+  waybar=$desktop_last
+}
+# sway_window PID: "X Y W H FOCUSED" of the program's window, sway's decorations included.
+sway_window() {
+  swaymsg -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+def walk(node):
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        if child.get("pid") == int(sys.argv[1]) and child.get("name") == "Wirewatch":
+            r, d = child["rect"], child["deco_rect"]["height"]
+            print(r["x"], r["y"] - d, r["width"], r["height"] + d, int(child["focused"]))
+            sys.exit(0)
+        walk(child)
+walk(json.load(sys.stdin))
+sys.exit(1)' "$1"
+}
+sway_shown() { sway_window "$1" >/dev/null; }
+sway_hidden() { ! sway_shown "$1"; }
+# Activation as waybar does it on a click: the headless seat has no pointer to click with.
+sway_activate_shows() {  # sway_activate_shows PID
+  item_call "$1" org.kde.StatusNotifierItem.Activate 0 0 || fail "Activate was not answered"
+  wait_until 5 sway_shown "$1" || fail "Activate did not show the window"
+  corner_and_focus() {
+    read -r x y w h focused < <(sway_window "$1")
+    [ $((x + w)) -eq 1024 ] && [ $((y + h - 738)) -ge -1 ] && [ $((y + h - 738)) -le 1 ] &&
+      [ "$focused" -eq 1 ]
+  }
+  wait_until 3 corner_and_focus "$1" ||
+    fail "the window is not at the bottom-right corner with the focus: $(sway_window "$1")"
+  ok "activation shows the window at $x,$y (${w}x$h with sway's frame), focused"
+}
+
+# --- X11 hosts ----------------------------------------------------------------------------------
+x11_session() {
+  need Xvfb xdotool
+  desktop_x11 || fail "no X server"
+  xvfb=$desktop_last
+}
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+panel_click_icon() {  # a left click where xfce4-panel shows the first item: its left end
+  read -r sw sh < <(screen_size)
+  xdotool mousemove 12 $((sh - 16)) click 1
+  [ -z "${WIREWATCH_E2E_SHOT:-}" ] || import -window root "$WIREWATCH_E2E_SHOT"
+}
+
+case $case_name in
+xembed_late)
+  need trayer
+  x11_session
+  start_monitor monitor
+  sleep 1
+  has_icons 0 || fail "an icon without a tray: $(icon_count)"
+  for round in started restarted; do
+    desktop_trayer || fail "trayer did not start"
+    tray=$desktop_last
+    wait_until 10 has_icons 1 || fail "no icon in the tray $round after the program"
+    ok "the icon docks into a tray $round after the program"
+    [ $round = restarted ] || stop_host "$tray"
+  done
+  if [ $private_net -eq 1 ]; then
+    icon_brightness() { brightness "$(icon_windows | head -n 1)"; }
+    follows_traffic "$monitor" icon_brightness
+  fi
+  show_window
+  xdotool mousemove --window "$(main_window)" 60 60 click 1
+  wait_until 5 main_hidden || fail "a click on the window did not hide it"
+  show_window
+  ok "a double click shows the window and a click hides it"
+  xdotool mousemove --window "$(main_window)" 145 139 click 3
+  ends_cleanly "$monitor" "a right click on the Bytes label" has_icons 0
+  ok "the right-button release on Bytes ends the program and removes the icon"
+  ;;
+sni_x11_late | sni_x11_first)
+  need xfce4-panel dbus-daemon gdbus
+  x11_session
+  desktop_bus "$work" || fail "no session bus"
+  if [ $case_name = sni_x11_first ]; then
+    desktop_xfce4_panel "$work/panel" || fail "xfce4-panel did not start"
+    start_monitor monitor
+    expect_item "$monitor" "a panel started before the program"
+    panel_click_icon
+    wait_until 5 main_visible || fail "a click on the item did not show the window"
+    read -r x y w h < <(geometry "$(main_window)")
+    check_corner "$x" "$y" "$w" "$h" $(screen_size)
+    ok "a click on the item shows the window at the bottom-right corner"
+    close_window "$(main_window)" "$monitor"
+    ends_cleanly "$monitor" "a close request" item_gone "$monitor"
+    ok "a close request ends the program and removes the item"
+    exit 0
+  fi
+  start_monitor monitor
+  sleep 1
+  for round in started restarted; do
+    desktop_xfce4_panel "$work/panel" || fail "xfce4-panel did not start"
+    panel=$desktop_last
+    expect_item "$monitor" "a panel $round after the program"
+    [ $round = restarted ] || stop_host "$panel"
+  done
+  [ $private_net -eq 0 ] || follows_traffic "$monitor" item_picture
+  panel_click_icon
+  wait_until 5 main_visible || fail "a click on the item did not show the window"
+  xdotool mousemove --window "$(main_window)" 60 60 click 1
+  wait_until 5 main_hidden || fail "a click on the window did not hide it"
+  ok "a click on the item shows the window and a click on the window hides it"
+  panel_click_icon
+  wait_until 5 main_visible || fail "a second click on the item did not show the window"
+  xdotool mousemove --window "$(main_window)" 145 139 click 3
+  ends_cleanly "$monitor" "a right click on the Bytes label" item_gone "$monitor"
+  ok "the right-button release on Bytes ends the program and removes the item"
+  ;;
+sway_late)
+  sway_session
+  start_monitor monitor "${as_user[@]}" "${monitor_env[@]}"
+  sleep 1
+  for round in started restarted; do
+    start_waybar
+    expect_item "$monitor" "waybar $round after the program"
+    [ $round = restarted ] || stop_host "$waybar"
+  done
+  [ $private_net -eq 0 ] || follows_traffic "$monitor" item_picture
+  sway_activate_shows "$monitor"
+  # Another window (ImageMagick's, on XWayland) takes the focus while ours stays shown:
+  # activation brings it back.
+  if display=$(desktop_sway_x11 "$sway") && command -v display >/dev/null; then
+    "${as_user[@]}" env DISPLAY="$display" display -title other -size 400x300 xc:white \
+      >/dev/null 2>&1 &
+    pids+=($!)
+    unfocused() { read -r _ _ _ _ focused < <(sway_window "$monitor") && [ "$focused" -eq 0 ]; }
+    wait_until 5 unfocused || fail "the focus did not leave the window: $(sway_window "$monitor")"
+    sway_activate_shows "$monitor"
+    ok "activation brings a shown window back to the front"
+  else
+    echo "note: no XWayland or ImageMagick's display: the covered window is not tried"
+  fi
+  swaymsg "[pid=$monitor] kill" >/dev/null
+  ends_cleanly "$monitor" "sway's close" item_gone "$monitor"
+  ok "sway's close ends the program and removes the item"
+  ;;
+sway_xwayland)
+  need xdotool
+  sway_session
+  start_waybar
+  display=$(desktop_sway_x11 "$sway") || skip "sway offers no XWayland"
+  start_monitor monitor "${as_user[@]}" "${monitor_env[@]}" DISPLAY="$display"
+  expect_item "$monitor" "waybar started before the program"
+  # XWayland lets only its own user in; XTEST clicks reach its windows.
+  xdotool() { "${as_user[@]}" env DISPLAY="$display" xdotool "$@"; }
+  export DISPLAY=$display
+  wait_until 10 main_window >/dev/null || fail "the program's window is not on XWayland"
+  ok "the program runs on XWayland"
+  sway_activate_shows "$monitor"
+  xdotool mousemove --window "$(main_window)" 60 60 click 1
+  wait_until 5 sway_hidden "$monitor" || fail "a click on the window did not hide it"
+  ok "a click hides the window"
+  sway_activate_shows "$monitor"
+  xdotool mousemove --window "$(main_window)" 145 139 click 3
+  ends_cleanly "$monitor" "a right click on the Bytes label" item_gone "$monitor"
+  ok "the right-button release on Bytes ends the program and removes the item"
+  ;;
+bus_gone)
+  # The session bus goes away under the program, then the display: it neither crashes nor spins.
+  need xfce4-panel dbus-daemon gdbus trayer
+  x11_session
+  desktop_bus "$work" || fail "no session bus"
+  bus=$desktop_last
+  desktop_xfce4_panel "$work/panel" || fail "xfce4-panel did not start"
+  start_monitor monitor
+  expect_item "$monitor" "a panel started before the program"
+  stop_host "$desktop_last"
+  stop_host "$bus"
+  before=$(cpu_ticks "$monitor")
+  sleep 3
+  exited "$monitor" && fail "the program ended with its session bus"
+  spent=$(($(cpu_ticks "$monitor") - before))
+  [ "$spent" -le 30 ] || fail "the program spins without its session bus: $spent ticks in 3 s"
+  ok "the program runs on without its session bus ($spent ticks in 3 s)"
+  desktop_trayer || fail "trayer did not start"
+  wait_until 10 has_icons 1 || fail "the icon did not come back in an XEmbed tray"
+  ok "the icon comes back with an XEmbed tray"
+  if [ $private_net -eq 1 ]; then
+    icon_brightness() { brightness "$(icon_windows | head -n 1)"; }
+    follows_traffic "$monitor" icon_brightness
+  fi
+  stop_host "$xvfb"
+  wait_until 5 exited "$monitor" || fail "the program runs on without its display"
+  status=0
+  wait "$monitor" || status=$?
+  [ $status -lt 128 ] || fail "the program died of signal $((status - 128)) when its display closed"
+  ok "a display that closes ends the program with status $status, no crash"
+  ;;
+*)
+  fail "unknown case $case_name"
+  ;;
+esac
