@@ -90,13 +90,8 @@ ends_cleanly() {
   wait_until 3 "$@" || fail "the icon is left after $cause"
 }
 
-# close_window WINDOW PID: a window manager's close request. Under heavy load a request sent
-# right after the window was mapped has been seen to go unanswered, Qt never reporting it to the
-# window: one that has no effect within 5 s is repeated once, as a user would click again.
+# close_window WINDOW PID: a window manager's close request.
 close_window() {
-  "$wm_close" "$1"
-  wait_until 5 exited "$2" && return 0
-  echo "note: the first close request had no effect; sending another"
   "$wm_close" "$1"
 }
 

@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
   event.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
   event.data.data32[1] = XCB_CURRENT_TIME;
   xcb_send_event(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-  xcb_flush(c);
+  // A round trip before leaving: a client that closes its connection with the request still
+  // unread by the server can have the request thrown away, and the close request is then lost.
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   xcb_disconnect(c);
   return 0;
 }
