@@ -1,5 +1,11 @@
 #pragma once
 
+// Names here are macros of <windows.h>: this header and windows/Win32.h never meet in one file.
+#if defined(_WINDOWS_) || defined(WIREWATCH_WIN32_H)
+#error "platform/NotifyIcon.h and <windows.h> do not go in one file: see windows/Win32.h"
+#endif
+#define WIREWATCH_CLASHES_WITH_WINDOWS_H 1
+
 #include <cstdint>
 #include <functional>
 

@@ -1,0 +1,36 @@
+# On Windows the files are the program's own resources, compiled from a generated .rc: each
+# CUSTOM/NAME as the resource NAME of type "CUSTOM", each ICON/NAME.png as the icon NAME (an
+# icon file of one PNG picture, made at build time). Names are kept as the files spell them;
+# Windows compares resource names without regard to case.
+set(WIREWATCH_DEVCON_TOOL ${CMAKE_CURRENT_SOURCE_DIR}/CUSTOM/DEVCON.EXE CACHE FILEPATH
+    "The file embedded as the CUSTOM resource DEVCON.EXE")
+
+set(rc ${CMAKE_CURRENT_BINARY_DIR}/wirewatch.rc)
+set(rc_text "// Generated from resources/ by resources/WindowsResources.cmake.\n")
+set(rc_inputs ${WIREWATCH_DEVCON_TOOL})
+foreach(file IN LISTS RESOURCE_FILES)
+  get_filename_component(type_dir ${file} DIRECTORY)
+  get_filename_component(type ${type_dir} NAME)
+  get_filename_component(name ${file} NAME)
+  if(type STREQUAL "ICON")
+    set(content ${CMAKE_CURRENT_BINARY_DIR}/icons/${name}.ico)
+    add_custom_command(OUTPUT ${content}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons
+      COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/png-to-ico.sh ${file} ${content}
+      DEPENDS ${file} ${CMAKE_SOURCE_DIR}/cmake/png-to-ico.sh)
+  elseif(type STREQUAL "CUSTOM" AND name STREQUAL "DEVCON.EXE")
+    set(content ${WIREWATCH_DEVCON_TOOL})
+  else()
+    set(content ${file})
+  endif()
+  list(APPEND rc_inputs ${content})
+  # windres joins a quoted name to the quoted file name before it; a LANGUAGE statement between
+  # them keeps them apart, and makes every resource language-neutral.
+  string(APPEND rc_text "LANGUAGE 0, 0\n\"${name}\" ${type} \"${content}\"\n")
+endforeach()
+file(CONFIGURE OUTPUT ${rc} CONTENT "${rc_text}")
+
+add_library(wirewatch_resources STATIC ${rc} ${rc_inputs})
+set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${rc_inputs}")
+# Nothing refers to a resource by symbol: the whole archive goes into every program.
+set_target_properties(wirewatch_resources PROPERTIES LINKER_LANGUAGE CXX)
