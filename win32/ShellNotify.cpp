@@ -1,8 +1,8 @@
 #include "win32/ShellNotify.h"
 
 // clang-format off
-#include <windows.h>
-#include <shellapi.h>
+#include "windows/Win32.h"
+#include <shellapi.h>  // after it
 // clang-format on
 
 #include <cstring>

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <windows.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Forms.h"
+#include "windows/Win32.h"
 
 class Win32Label;
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <windows.h>
-
 #include <map>
 #include <string>
 #include <utility>
 
 #include "platform/Forms.h"
+#include "windows/Win32.h"
 
 // The fonts of the controls, made once per name and size and kept for the run. An empty name
 // or size is the window's default font, "MS Sans Serif" 8 pt.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <windows.h>
-
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,6 +8,7 @@
 #include "platform/Forms.h"
 #include "win32/Win32Container.h"
 #include "win32/Win32Window.h"
+#include "windows/Win32.h"
 
 class Win32FormsRuntime;
 class Win32ImageList;

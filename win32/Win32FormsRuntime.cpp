@@ -1,7 +1,5 @@
 #include "win32/Win32FormsRuntime.h"
 
-#include <windows.h>
-
 #include <algorithm>
 
 #include "runtime/RuntimeError.h"
@@ -9,6 +7,7 @@
 #include "win32/Win32Form.h"
 #include "win32/Win32Screen.h"
 #include "win32/Win32SingleInstance.h"
+#include "windows/Win32.h"
 
 namespace {
 

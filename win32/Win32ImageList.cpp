@@ -1,15 +1,12 @@
 #include "win32/Win32ImageList.h"
 
-#include "resources/Resources.h"
 #include "runtime/RuntimeError.h"
 #include "win32/Win32Icons.h"
 
 namespace {
 
 int32_t LoadIcon(const std::string& name) {
-  auto data = FindResource("ICON", name);
-  if (!data) Raise(ErrorNumber::ResourceNotFound);
-  const int32_t handle = Win32Icons::FromImage(data->data(), data->size());
+  const int32_t handle = Win32Icons::Load(name);
   if (!handle) Raise(ErrorNumber::ResourceNotFound);
   return handle;
 }

@@ -40,7 +40,8 @@ void Win32Label::Changed() const {
   InvalidateRect(container_, &pixels_, FALSE);
 }
 
-// Lines break at CR LF, CR or LF and wrap at word boundaries; an ampersand is an ampersand.
+// Lines break at CR LF, CR or LF and wrap at word boundaries; an ampersand is an ampersand. The
+// caption shows up to its first NUL, as the text of every Windows control does.
 void Win32Label::Paint(HDC dc) const {
   RECT box = pixels_;
   if (backColor_) {
@@ -57,7 +58,7 @@ void Win32Label::Paint(HDC dc) const {
   HGDIOBJ font = SelectObject(dc, font_);
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
-  DrawTextA(dc, caption_.c_str(), static_cast<int>(caption_.size()), &box, flags);
+  DrawTextA(dc, caption_.c_str(), -1, &box, flags);
   RestoreDC(dc, saved);
   SelectObject(dc, font);
   SetTextColor(dc, color);

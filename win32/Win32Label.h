@@ -1,11 +1,10 @@
 #pragma once
 
-#include <windows.h>
-
 #include <optional>
 #include <string>
 
 #include "platform/Forms.h"
+#include "windows/Win32.h"
 
 class Win32Screen;
 

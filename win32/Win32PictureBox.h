@@ -1,13 +1,12 @@
 #pragma once
 
-#include <windows.h>
-
 #include <memory>
 #include <string>
 
 #include "platform/Forms.h"
 #include "win32/Win32Container.h"
 #include "win32/Win32Window.h"
+#include "windows/Win32.h"
 
 class Win32Screen;
 class Win32Surface;

@@ -1,11 +1,10 @@
 #include "win32/Win32Screen.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "runtime/Narrow.h"
+#include "windows/Win32.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "win32/Win32SingleInstance.h"
 
-#include <windows.h>
+#include "windows/Win32.h"
 
 Win32SingleInstance::Win32SingleInstance(std::string name) : name_("Local\\" + std::move(name)) {}
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
 #include <functional>
 
 #include "platform/Surface.h"
+#include "windows/Win32.h"
 
 // The drawing of a picture box: a persistent bitmap of its client area, which the picture box
 // copies to the screen whenever it paints, so the drawing survives hiding, showing and being

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <windows.h>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
 
 #include "platform/Forms.h"
+#include "windows/Win32.h"
 
 // A timer control on a window's WM_TIMER. It runs from its creation while enabled with a
 // positive interval, but its ticks are messages of the loop: none arrives before the loop runs.

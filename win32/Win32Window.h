@@ -1,8 +1,8 @@
 #pragma once
 
-#include <windows.h>
-
 #include <functional>
+
+#include "windows/Win32.h"
 
 // A window of the run time's own class whose messages go to this object. The window goes with
 // the object.

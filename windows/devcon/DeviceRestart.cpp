@@ -1,8 +1,8 @@
 #include "windows/devcon/DeviceRestart.h"
 
 // clang-format off
-#include <windows.h>
-#include <setupapi.h>
+#include "windows/Win32.h"
+#include <setupapi.h>  // after it
 // clang-format on
 
 #include <cstdio>
