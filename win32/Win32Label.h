@@ -23,6 +23,7 @@ class Win32Label : public Control {
   const std::string& Name() const { return name_; }
   // The box in pixels of the container's client area.
   const RECT& Pixels() const { return pixels_; }
+  HFONT Font() const { return font_; }
   void Paint(HDC dc) const;
 
  private:
