@@ -32,5 +32,4 @@ file(CONFIGURE OUTPUT ${rc} CONTENT "${rc_text}")
 
 add_library(wirewatch_resources STATIC ${rc} ${rc_inputs})
 set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${rc_inputs}")
-# Nothing refers to a resource by symbol: the whole archive goes into every program.
 set_target_properties(wirewatch_resources PROPERTIES LINKER_LANGUAGE CXX)
