@@ -22,28 +22,29 @@ FormLayout TimersLayout() {
   return layout;
 }
 
+BOOL CALLBACK FindMessageBox(HWND window, LPARAM result) {
+  char name[16] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (std::string(name) != "#32770") return TRUE;
+  *reinterpret_cast<HWND*>(result) = window;
+  return FALSE;
+}
+
 HWND OpenMessageBox() {
   HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM result) {
-        char name[16] = {};
-        GetClassNameA(window, name, sizeof name);
-        if (std::string(name) != "#32770") return TRUE;
-        *reinterpret_cast<HWND*>(result) = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumThreadWindows(GetCurrentThreadId(), FindMessageBox, reinterpret_cast<LPARAM>(&found));
   return found;
+}
+
+void CALLBACK QuitLoop(HWND, UINT, UINT_PTR, DWORD) {
+  PostQuitMessage(9);
 }
 
 class Win32TimerTest : public Win32FormTestBase {
  protected:
   std::unique_ptr<Win32Form> form = Make(TimersLayout());
   // Ends the program if a case goes wrong, so that Run always returns.
-  void Deadline(int milliseconds) {
-    SetTimer(nullptr, 0, milliseconds, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(9); });
-  }
+  void Deadline(int milliseconds) { SetTimer(nullptr, 0, milliseconds, QuitLoop); }
 };
 
 TEST_F(Win32TimerTest, NoTickDuringLoadThenTicksAtTheInterval) {
