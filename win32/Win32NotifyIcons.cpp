@@ -5,25 +5,48 @@
 using namespace NotifyIcon;
 
 int32_t Win32NotifyIcons::ShellNotifyIcon(uint32_t dwMessage, const NOTIFYICONDATA* lpData) {
-  const int32_t result = ShellNotify::Send(dwMessage, lpData, native_);
-  if (!lpData) return result;
+  if (!lpData) return ShellNotify::Send(dwMessage, lpData, native_);
   const Key key{lpData->hWnd, lpData->uID};
+  auto found = icons_.find(key);
   switch (dwMessage) {
-    case NIM_ADD:
+    case NIM_ADD: {
+      const int32_t result = ShellNotify::Send(dwMessage, lpData, native_);
       // Kept even when the shell refused it: a notification area that is missing now may
       // come later and announce itself.
-      icons_[key] = *lpData;
-      break;
+      icons_[key] = Icon{*lpData, result};
+      return result;
+    }
     case NIM_MODIFY:
-      if (auto found = icons_.find(key); found != icons_.end()) Merge(found->second, *lpData);
+      if (found != icons_.end()) return Modify(found->second, *lpData);
       break;
     case NIM_DELETE:
-      icons_.erase(key);
+      if (found != icons_.end()) icons_.erase(found);
       break;
     default:
       break;
   }
-  return result;
+  return ShellNotify::Send(dwMessage, lpData, native_);
+}
+
+// Nothing changed, nothing sent: the answer is the one the shell gave last.
+int32_t Win32NotifyIcons::Modify(Icon& icon, const NOTIFYICONDATA& change) {
+  NOTIFYICONDATA sent = change;
+  sent.uFlags &= ~Unchanged(icon.data, change);
+  Merge(icon.data, change);
+  if (sent.uFlags == 0) return icon.result;
+  icon.result = ShellNotify::Send(NIM_MODIFY, &sent, native_);
+  return icon.result;
+}
+
+uint32_t Win32NotifyIcons::Unchanged(const NOTIFYICONDATA& kept, const NOTIFYICONDATA& change) {
+  uint32_t same = 0;
+  if ((kept.uFlags & NIF_MESSAGE) && kept.uCallbackMessage == change.uCallbackMessage)
+    same |= NIF_MESSAGE;
+  if ((kept.uFlags & NIF_ICON) && kept.hIcon == change.hIcon) same |= NIF_ICON;
+  // The shell reads the tip up to its NUL.
+  if ((kept.uFlags & NIF_TIP) && std::strncmp(kept.szTip, change.szTip, sizeof kept.szTip) == 0)
+    same |= NIF_TIP;
+  return same & change.uFlags;
 }
 
 void Win32NotifyIcons::Merge(NOTIFYICONDATA& kept, const NOTIFYICONDATA& change) {
@@ -40,10 +63,10 @@ ShellNotifyIconFn Win32NotifyIcons::Function() {
 }
 
 void Win32NotifyIcons::AddAgain() {
-  for (const auto& [key, icon] : icons_) ShellNotify::Send(NIM_ADD, &icon, native_);
+  for (auto& [key, icon] : icons_) icon.result = ShellNotify::Send(NIM_ADD, &icon.data, native_);
 }
 
 void Win32NotifyIcons::RemoveAll() {
-  for (const auto& [key, icon] : icons_) ShellNotify::Send(NIM_DELETE, &icon, native_);
+  for (const auto& [key, icon] : icons_) ShellNotify::Send(NIM_DELETE, &icon.data, native_);
   icons_.clear();
 }

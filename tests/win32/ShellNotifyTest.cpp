@@ -116,6 +116,33 @@ TEST_F(ShellNotifyTest, IconsComeBackInTheirLatestStateAndGoWhenDeleted) {
   EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(ShellNotifyTest, ModificationsTellTheShellOnlyWhatChanged) {
+  Win32NotifyIcons icons(RecordingShell);
+  NOTIFYICONDATA data = Record(0x10010, 0x2004, "Bytes received: 1");
+  icons.ShellNotifyIcon(NIM_ADD, &data);
+  struct Step {
+    int32_t hIcon;
+    const char* tip;
+    size_t calls;    // calls that reach the shell
+    uint32_t flags;  // of the one that does
+  } steps[] = {
+      {0x2004, "Bytes received: 2", 1, NIF_TIP},   // the picture as before
+      {0x2001, "Bytes received: 2", 1, NIF_ICON},  // the tip as before
+      {0x2001, "Bytes received: 2", 0, 0},         // nothing new: not sent at all
+      {0x2002, "Bytes received: 3", 1, NIF_ICON | NIF_TIP},
+  };
+  for (const Step& step : steps) {
+    calls.clear();
+    NOTIFYICONDATA change = Record(0x10010, step.hIcon, step.tip);
+    EXPECT_EQ(icons.ShellNotifyIcon(NIM_MODIFY, &change), 1) << step.tip;
+    ASSERT_EQ(calls.size(), step.calls) << std::hex << step.hIcon << " " << step.tip;
+    if (step.calls == 0) continue;
+    EXPECT_EQ(At<uint32_t>(calls[0].bytes, kNative.uFlags), step.flags)
+        << std::hex << step.hIcon << " " << step.tip;
+    EXPECT_EQ(At<intptr_t>(calls[0].bytes, kNative.hIcon), step.hIcon);
+  }
+}
+
 // A notification area that is not there yet refuses the icon; it gets it once it announces
 // itself.
 bool shellThere = false;
