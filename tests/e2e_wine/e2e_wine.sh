@@ -33,6 +33,13 @@ trap cleanup EXIT
 wineserver -k 2>/dev/null  # a session left by the prefix's making
 wineserver -f -p </dev/null >/dev/null 2>&1 &
 server=$!
+# The session's services start with its first program and keep its output open: not a probe's,
+# whose output is read to its end.
+for i in $(seq 50); do  # listening: its master socket is open
+  ls -l "/proc/$server/fd" 2>/dev/null | grep -q socket: && break
+  sleep 0.1
+done
+wine cmd.exe /c exit </dev/null >/dev/null 2>&1
 
 fail() { echo "FAIL: $*"; exit 1; }
 ok() { echo "ok: $*"; }

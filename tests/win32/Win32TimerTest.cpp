@@ -42,7 +42,12 @@ void CALLBACK QuitLoop(HWND, UINT, UINT_PTR, DWORD) {
 
 class Win32TimerTest : public Win32FormTestBase {
  protected:
-  std::unique_ptr<Win32Form> form = Make(TimersLayout());
+  std::unique_ptr<Win32Form> form;
+
+  void SetUp() override {
+    Win32FormTestBase::SetUp();
+    if (!IsSkipped()) form = Make(TimersLayout());
+  }
   // Ends the program if a case goes wrong, so that Run always returns.
   void Deadline(int milliseconds) { SetTimer(nullptr, 0, milliseconds, QuitLoop); }
 };
