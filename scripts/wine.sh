@@ -32,6 +32,15 @@ wine_build() {
   WINEPREFIX=$prefix WINEDEBUG=-all wineserver -f -p &
   wine_server_pids+=($!)
   wine_prefixes+=("$prefix")
+  # The session's services start with its first program and keep that program's output open
+  # for as long as the server runs: the first program is this one, whose output goes nowhere,
+  # not a test whose output ctest would wait on for ever.
+  local i
+  for i in $(seq 50); do  # listening: its master socket is open
+    ls -l "/proc/${wine_server_pids[-1]}/fd" 2>/dev/null | grep -q socket: && break
+    sleep 0.1
+  done
+  "$dir/wine-run.sh" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
   cmake --build "$dir" -j "${WIREWATCH_JOBS:-$(nproc)}"
 }
 

@@ -1,0 +1,216 @@
+#!/usr/bin/env bash
+# e2e_wine.sh CASE WIREWATCH_EXE WINPROBE_EXE WINE_RUN PREFIX
+# One end-to-end case of wirewatch.exe under Wine on the X server named by DISPLAY, with a tray
+# host. The case has a Wine session of its own (its own wineserver on PREFIX, made on first use
+# by the build's WINE_RUN); as root that session runs in a private network namespace with only
+# loopback, so the traffic it sees is the traffic this script makes.
+set -u
+case_name=$1 exe=$2 probe=$3 wine_run=$4 prefix=$5
+
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then echo "no X display: skipped"; exit 77; fi
+if ! xdotool search --classname trayer >/dev/null 2>&1; then echo "no tray host: skipped"; exit 77; fi
+
+if [ -z "${E2E_WINE_NETNS:-}" ] && [ "$(id -u)" -eq 0 ] && unshare --net true 2>/dev/null; then
+  export E2E_WINE_NETNS=1
+  exec unshare --net bash -c 'ip link set lo up && exec bash "$@"' bash "$0" "$@"
+fi
+private_net=${E2E_WINE_NETNS:-0}
+
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+"$wine_run" cmd.exe /c exit >/dev/null 2>&1 </dev/null  # makes the prefix on first use
+work=$(mktemp -d)
+pids=()
+server=
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  wineserver -k 2>/dev/null
+  if [ -n "$server" ]; then kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+wineserver -k 2>/dev/null  # a session left by the prefix's making
+wineserver -f -p </dev/null >/dev/null 2>&1 &
+server=$!
+# The session's services start with its first program and keep its output open: not a probe's,
+# whose output is read to its end.
+for i in $(seq 50); do  # listening: its master socket is open
+  ls -l "/proc/$server/fd" 2>/dev/null | grep -q socket: && break
+  sleep 0.1
+done
+wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+
+fail() { echo "FAIL: $*"; exit 1; }
+ok() { echo "ok: $*"; }
+
+# wait_until SECONDS COMMAND...: true once COMMAND succeeds, polled every 100 ms.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  while [ $SECONDS -le $deadline ]; do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+probe() { wine "$probe" "$@" 2>/dev/null | tr -d '\r'; }
+
+start_monitor() {  # start_monitor VAR: starts the program; its PID goes to VAR
+  wine "$exe" >"$work/out.$#.log" 2>&1 </dev/null &
+  pids+=($!)
+  printf -v "$1" %s "$!"
+}
+
+read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2]}')
+
+# The icons are Explorer's X windows docked in the tray at the bottom of the screen.
+icon_windows() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname '^explorer\.exe$' 2>/dev/null); do
+    xwininfo -id "$w" 2>/dev/null |
+      awk -v id="$w" -v sh="$screen_h" '/Absolute upper-left Y/{y=$4} /Height:/{h=$2}
+        END{if (h <= 32 && y >= sh - 32) print id}'
+  done
+}
+icon_count() { icon_windows | wc -l; }
+has_icons() { [ "$(icon_count)" -eq "$1" ]; }
+exited() { ! kill -0 "$1" 2>/dev/null; }
+
+# state: visible topmost front foreground left top right bottom, of the window Wirewatch.
+state() { probe state Wirewatch; }
+main_visible() { [ "$(state | cut -d' ' -f1)" = 1 ]; }
+main_hidden() { [ "$(state | cut -d' ' -f1)" = 0 ]; }
+
+brightness() {  # mean grey level of the icon's picture, 0 to 1
+  import -window "$1" png:- 2>/dev/null | convert - -colorspace Gray -format '%[fx:mean]' info:
+}
+
+double_click_icon() {
+  local icon
+  icon=$(icon_windows | head -n 1)
+  xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 120 1
+}
+
+show_window() {
+  double_click_icon
+  wait_until 5 main_visible || fail "a double click on the icon did not show the window"
+}
+
+start_with_icon() {  # start_with_icon VAR
+  start_monitor "$1"
+  wait_until 20 has_icons 1 || fail "no icon in the notification area (icons: $(icon_count))"
+}
+
+# Label4, the "Bytes" beside the received total, right of Label10 above it: Picture1's client
+# area starts at (1 + 2, 64 + 2) of the window's, Label4's point (150, 75) inside it.
+click_label4() {  # click_label4 BUTTON
+  local cx cy
+  read -r cx cy < <(probe client Wirewatch)
+  # Wine takes the press where it saw the pointer last: it must see the move first.
+  xdotool mousemove $((cx + 153)) $((cy + 141)) sleep 0.3 click "$1"
+}
+
+# ends_cleanly PID CAUSE: the program ends with status 0 and leaves no icon behind.
+ends_cleanly() {
+  wait_until 10 exited "$1" || fail "$2 did not end the program"
+  local status=0
+  wait "$1" || status=$?
+  [ $status -eq 0 ] || fail "exit status after $2: expected 0, got $status"
+  wait_until 5 has_icons 0 || fail "icons left after $2: $(icon_count)"
+}
+
+case $case_name in
+icon_and_window)
+  start_with_icon pid
+  ok "the icon is in the notification area"
+  main_hidden || fail "the window is shown after start-up: $(state)"
+  ok "the window starts hidden"
+  show_window
+  read -r visible topmost front foreground left top right bottom < <(state)
+  # 2520 x 2635 twips at 15 twips per pixel: right edge on the screen's, bottom 450 twips up.
+  [ $((right - left)) -eq 168 ] || fail "window width: expected 168 px, got $((right - left))"
+  [ "$right" -eq "$screen_w" ] || fail "right edge: expected $screen_w, got $right"
+  want=$((screen_h - 30))
+  [ $((bottom - want)) -ge -1 ] && [ $((bottom - want)) -le 1 ] ||
+    fail "bottom edge: expected $want (±1), got $bottom"
+  ok "shown at $left,$top to $right,$bottom"
+  [ "$front" = 1 ] || fail "the shown window is not in front of the others: $(state)"
+  [ "$foreground" = 1 ] || fail "the shown window is not the foreground window: $(state)"
+  [ "$topmost" = 0 ] || fail "the window stayed topmost"
+  ok "the shown window is in front, focused, and not left topmost"
+  click_label4 1
+  wait_until 5 main_hidden || fail "a left click on the window did not hide it: $(state)"
+  exited "$pid" && fail "a left click ended the program"
+  ok "a left click hides the window and the program runs on"
+  show_window
+  read -r visible topmost front foreground left2 top2 right2 bottom2 < <(state)
+  [ "$((right2 - left2))x$((bottom2 - top2))" = "$((right - left))x$((bottom - top))" ] ||
+    fail "size changed after hide and show: $(state)"
+  ok "hiding and showing keep the size"
+  ;;
+traffic_picture)
+  [ "$private_net" = 1 ] || { echo "needs a private network namespace (root): skipped"; exit 77; }
+  start_with_icon pid
+  icon=$(icon_windows | head -n 1)
+  # The start-up picture is the lit one; once the ticks find no traffic it settles on idle.
+  steady() {
+    local a b
+    a=$(brightness "$icon"); sleep 1; b=$(brightness "$icon")
+    [ "$a" = "$b" ] && idle=$b
+  }
+  wait_until 15 steady || fail "the picture did not settle while there was no traffic"
+  probe traffic 8 &
+  pids+=($!)
+  lit_up() { lit=$(brightness "$icon"); awk -v l="$lit" -v i="$idle" 'BEGIN{exit !(l > i + 0.03)}'; }
+  wait_until 7 lit_up || fail "the picture did not light up while traffic flowed (idle $idle, last $lit)"
+  ok "traffic lights the picture (idle $idle, traffic $lit)"
+  wait "${pids[-1]}"
+  back_to_idle() { now=$(brightness "$icon"); awk -v a="$now" -v i="$idle" 'BEGIN{exit !(a <= i + 0.01)}'; }
+  wait_until 10 back_to_idle || fail "the picture stayed lit after the traffic stopped ($now, idle $idle)"
+  ok "the picture goes back to idle when the traffic stops"
+  ;;
+second_instance)
+  start_with_icon first
+  start_monitor second
+  wait_until 10 exited "$second" || fail "the second instance is still running"
+  status=0
+  wait "$second" || status=$?
+  [ $status -eq 0 ] || fail "the second instance exited with $status"
+  sleep 1
+  has_icons 1 || fail "icons after the second start: expected 1, got $(icon_count)"
+  exited "$first" && fail "the first instance ended"
+  main_hidden || fail "the second start showed a window: $(state)"
+  ok "a second instance ends at once and leaves the first with its one icon"
+  ;;
+label4_right_button)
+  start_with_icon pid
+  show_window
+  click_label4 3
+  ends_cleanly "$pid" "a right click on the Bytes label"
+  ok "releasing the right button over the Bytes label ends the program and removes the icon"
+  ;;
+close_request)
+  start_with_icon pid
+  probe close Wirewatch
+  ends_cleanly "$pid" "a close request from outside"
+  ok "a close request from outside ends the program and removes the icon"
+  ;;
+tray_comes_back)
+  # A restarted Explorer has a notification area without icons and announces it; Wine's own
+  # desktop process cannot be restarted within its session, so the tray forgets the icon and the
+  # announcement is broadcast as Explorer makes it.
+  start_with_icon pid
+  probe drop-icon Wirewatch || fail "the tray would not forget the icon"
+  wait_until 5 has_icons 0 || fail "the icon stayed after the tray forgot it"
+  probe taskbar-created || fail "could not announce the notification area"
+  wait_until 10 has_icons 1 || fail "the icon did not come back (icons: $(icon_count))"
+  ok "the icon comes back when the notification area announces itself"
+  show_window
+  ok "the icon that came back still shows the window"
+  ;;
+*)
+  fail "unknown case $case_name"
+  ;;
+esac

@@ -1,0 +1,117 @@
+// winprobe: what the end-to-end tests ask the Wine session, as a Windows program of it.
+//   winprobe state TITLE      "visible topmost front foreground left top right bottom" of the
+//                             top-level window TITLE (front: no other visible window that is not
+//                             topmost stands above it), or "none"
+//   winprobe client TITLE     the screen position of TITLE's client area: "x y"
+//   winprobe close TITLE      asks TITLE to close (WM_CLOSE), as the system does
+//   winprobe traffic SECONDS  sends UDP datagrams to 127.0.0.1 for that long
+//   winprobe drop-icon TITLE  makes the notification area forget icon 1 of the window TITLE
+//   winprobe taskbar-created  announces a new notification area, as Explorer does
+#include <winsock2.h>
+// After it:
+#include <windows.h>
+// After it:
+#include <shellapi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+HWND Named(const char* title) {
+  return FindWindowA(nullptr, title);
+}
+
+bool Topmost(HWND window) {
+  return GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST;
+}
+
+// Top-level windows come top first.
+bool Front(HWND window) {
+  for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (w == window) return true;
+    if (IsWindowVisible(w) && !Topmost(w)) return false;
+  }
+  return false;
+}
+
+int State(const char* title) {
+  HWND window = Named(title);
+  if (!window) {
+    std::puts("none");
+    return 0;
+  }
+  RECT r;
+  GetWindowRect(window, &r);
+  std::printf("%d %d %d %d %ld %ld %ld %ld\n", IsWindowVisible(window) ? 1 : 0,
+              Topmost(window) ? 1 : 0, Front(window) ? 1 : 0,
+              GetForegroundWindow() == window ? 1 : 0, r.left, r.top, r.right, r.bottom);
+  return 0;
+}
+
+int Client(const char* title) {
+  HWND window = Named(title);
+  if (!window) return 1;
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  std::printf("%ld %ld\n", origin.x, origin.y);
+  return 0;
+}
+
+int Close(const char* title) {
+  HWND window = Named(title);
+  return window && PostMessageA(window, WM_CLOSE, 0, 0) ? 0 : 1;
+}
+
+int Traffic(int seconds) {
+  WSADATA wsa;
+  if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return 1;
+  SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(9);  // discard
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  char payload[1000] = {};
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    sendto(s, payload, sizeof payload, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    Sleep(5);
+  }
+  closesocket(s);
+  WSACleanup();
+  return 0;
+}
+
+int DropIcon(const char* title) {
+  HWND window = Named(title);
+  if (!window) return 1;
+  NOTIFYICONDATAA data{};
+  data.cbSize = NOTIFYICONDATAA_V1_SIZE;
+  data.hWnd = window;
+  data.uID = 1;
+  return Shell_NotifyIconA(NIM_DELETE, &data) ? 0 : 1;
+}
+
+int TaskbarCreated() {
+  return SendNotifyMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "state" && argc == 3) return State(argv[2]);
+  if (command == "client" && argc == 3) return Client(argv[2]);
+  if (command == "close" && argc == 3) return Close(argv[2]);
+  if (command == "traffic" && argc == 3) return Traffic(std::atoi(argv[2]));
+  if (command == "drop-icon" && argc == 3) return DropIcon(argv[2]);
+  if (command == "taskbar-created" && argc == 2) return TaskbarCreated();
+  std::fputs(
+      "usage: winprobe state|client|close|drop-icon TITLE | traffic SECONDS | "
+      "taskbar-created\n",
+      stderr);
+  return 2;
+}
