@@ -5,11 +5,13 @@
 #include "win32/Win32FormsRuntime.h"
 #include "win32/Win32NotifyIcons.h"
 #include "win32/Win32WindowPos.h"
+#include "windows/WindowsAnsiCodePage.h"
 #include "windows/WindowsIfTable.h"
 #include "windows/WindowsOsServices.h"
 #include "windows/WindowsRegistry.h"
 
 int main() {
+  InstallSystemAnsiCodePage();
   Win32FormsRuntime forms;
   Win32NotifyIcons icons;
   // The icon comes back with a notification area that Explorer starts again, or that comes

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "runtime/AnsiCodePage.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/SkipMode.h"
@@ -12,8 +13,8 @@ namespace {
 
 constexpr size_t kTipSize = sizeof NOTIFYICONDATA{}.szTip;
 
-// Each character becomes its bytes in the ANSI code page, which is UTF-8: one character can take
-// up to four bytes, so 64 characters need not fit 64 bytes. The shell reads the tip up to its
+// Each character becomes its bytes in the ANSI code page, UTF-8 or the system's: one character
+// can take several bytes, so 64 characters need not fit 64 bytes. The shell reads the tip up to its
 // NUL, so the text before the NUL is cut on a character boundary to keep the NUL inside the field;
 // what follows the NUL fills the rest, and a byte left over is a space.
 void ToAnsiField(const std::u32string& tip, char (&field)[kTipSize]) {
@@ -21,11 +22,11 @@ void ToAnsiField(const std::u32string& tip, char (&field)[kTipSize]) {
   size_t nul = wide.find(U'\0');
   std::string bytes;
   if (nul == std::u32string_view::npos) {
-    bytes = CutUtf8(Utf32ToUtf8(wide), kTipSize);
+    bytes = AnsiCodePage::FromUnicode(wide, kTipSize);
   } else {
-    bytes = CutUtf8(Utf32ToUtf8(wide.substr(0, nul)), kTipSize - 1);
+    bytes = AnsiCodePage::FromUnicode(wide.substr(0, nul), kTipSize - 1);
     bytes += '\0';
-    bytes += CutUtf8(Utf32ToUtf8(wide.substr(nul + 1)), kTipSize - bytes.size());
+    bytes += AnsiCodePage::FromUnicode(wide.substr(nul + 1), kTipSize - bytes.size());
   }
   bytes.resize(kTipSize, ' ');
   std::memcpy(field, bytes.data(), kTipSize);
@@ -97,7 +98,7 @@ void TrayIcon::Remove() {
 // separator of several characters could make the text longer than the field; the NUL then takes
 // the field's last character, so that it is never cut off.
 void TrayIcon::SetTip(const std::string& text) {
-  std::u32string tip = Utf8ToUtf32(text);
+  std::u32string tip = AnsiCodePage::ToUnicode(text);
   size_t nul = tip.find(U'\0');
   if (nul != std::u32string::npos && nul >= kTipSize) tip.erase(kTipSize - 1, nul - (kTipSize - 1));
   tip.resize(kTipSize, U' ');

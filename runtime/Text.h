@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-// Text is UTF-8 throughout, and the ANSI code page is UTF-8 too: where a length counts
-// characters of ANSI text, it counts bytes.
+// Helpers for UTF-8 text. The core's ANSI text is UTF-8 unless the platform installs another code
+// page (runtime/AnsiCodePage.h); either way, where a length counts characters of ANSI text, it
+// counts bytes.
 
 // Removes leading and trailing space characters (only U+0020; tabs and NULs stay).
 std::string Trim(std::string_view text);

@@ -78,4 +78,39 @@ uint32_t AnsiCodePage() {
   return GetACP();
 }
 
+std::u32string AnsiToUtf32(std::string_view ansi) {
+  const int size = static_cast<int>(ansi.size());
+  std::wstring wide(
+      static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, nullptr, 0)), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, wide.data(), static_cast<int>(wide.size()));
+  std::u32string text;
+  for (size_t i = 0; i < wide.size(); ++i) {
+    const char32_t unit = static_cast<char16_t>(wide[i]);
+    const bool pair = unit >= 0xD800 && unit < 0xDC00 && i + 1 < wide.size() &&
+                      wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000;
+    text += pair ? 0x10000 + ((unit - 0xD800) << 10) + (static_cast<char16_t>(wide[++i]) - 0xDC00)
+                 : unit;
+  }
+  return text;
+}
+
+std::string Utf32ToAnsi(std::u32string_view text) {
+  std::wstring wide;
+  for (char32_t c : text) {
+    if (c < 0x10000) {
+      wide += static_cast<wchar_t>(c);
+    } else {
+      wide += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+      wide += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  const int size = static_cast<int>(wide.size());
+  std::string ansi(static_cast<size_t>(WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0,
+                                                           nullptr, nullptr)),
+                   '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), size, ansi.data(), static_cast<int>(ansi.size()),
+                      nullptr, nullptr);
+  return ansi;
+}
+
 }  // namespace Kernel32

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 // The kernel32 calls behind the operating-system services, with fixed-width types. A failed call
 // reports GetLastError()'s code; text is in the system's ANSI code page.
@@ -38,5 +39,9 @@ void CloseFile(intptr_t file);
 Outcome<uint32_t> StartProcess(const std::string& commandLine, int32_t showWindow);
 // GetACP: the system's ANSI code page, which the A functions speak.
 uint32_t AnsiCodePage();
+// Text in the system's ANSI code page as code points, and back (a character the code page lacks
+// becomes its default character, as in every A function).
+std::u32string AnsiToUtf32(std::string_view ansi);
+std::string Utf32ToAnsi(std::u32string_view text);
 
 }  // namespace Kernel32
