@@ -9,9 +9,9 @@ ProgramRegistry::~ProgramRegistry() = default;
 
 RegistryApi& ProgramRegistry::Store() {
   if (!store_) {
-    store_ = std::make_unique<SqliteRegistry>(path_);
-    if (store_->OpenResult() == Registry::ERROR_SUCCESS && !store_->ReadOnly())
-      NetworkCardMirror().Update(*store_);
+    SqliteRegistry::Opened opened = SqliteRegistry::Open(path_);
+    if (opened.store && !opened.store->ReadOnly()) NetworkCardMirror().Update(*opened.store);
+    store_ = opened.store ? std::move(opened.store) : SqliteRegistry::Refusing(opened.error);
   }
   return *store_;
 }
@@ -21,7 +21,9 @@ int32_t ProgramRegistry::RegOpenKeyExA(int32_t hKey, const char* lpSubKey, uint3
   return Store().RegOpenKeyExA(hKey, lpSubKey, ulOptions, samDesired, phkResult);
 }
 
-int32_t ProgramRegistry::RegCloseKey(int32_t hKey) { return Store().RegCloseKey(hKey); }
+int32_t ProgramRegistry::RegCloseKey(int32_t hKey) {
+  return Store().RegCloseKey(hKey);
+}
 
 int32_t ProgramRegistry::RegCreateKeyExA(int32_t hKey, const char* lpSubKey, uint32_t Reserved,
                                          const char* lpClass, uint32_t dwOptions,

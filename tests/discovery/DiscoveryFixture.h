@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "discovery/RegistryPaths.h"
 #include "discovery/modEnum.h"
 #include "linux/LinuxOsServices.h"
 #include "linux/NetworkCardMirror.h"
@@ -26,8 +27,8 @@ namespace discovery_test {
 
 namespace fs = std::filesystem;
 
-inline const std::string kCards = NetworkCardMirror::kCardList;
-inline const std::string kClass = NetworkCardMirror::kNetworkClass;
+inline const std::string kCards = RegistryPaths::kNetworkCards;
+inline const std::string kClass = RegistryPaths::kNetworkClass;
 
 // The in-memory store, with a log of every write and of every open of a key, and opens of the
 // keys in `denied` refused as for a user without the rights.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "discovery/RegistryPaths.h"
 #include "linux/InterfaceDescription.h"
 #include "linux/NetworkCardMirror.h"
 #include "linux/SqliteRegistry.h"
@@ -61,14 +62,14 @@ class MirrorTest : public ::testing::Test {
     return text;
   }
   std::string Card(const std::string& card, const std::string& name) {
-    return Value(std::string(NetworkCardMirror::kCardList) + "\\" + card, name);
+    return Value(std::string(RegistryPaths::kNetworkCards) + "\\" + card, name);
   }
   std::string Connection(const std::string& ifname, const std::string& name) {
-    return Value(std::string(NetworkCardMirror::kNetworkClass) + "\\" + ifname + "\\Connection",
+    return Value(std::string(RegistryPaths::kNetworkClass) + "\\" + ifname + "\\Connection",
                  name);
   }
   std::vector<std::string> Cards() {
-    int32_t handle = reg.OpenKey(HKEY_LOCAL_MACHINE, NetworkCardMirror::kCardList);
+    int32_t handle = reg.OpenKey(HKEY_LOCAL_MACHINE, RegistryPaths::kNetworkCards);
     std::vector<std::string> names = reg.EnumKey(handle);
     reg.CloseKey(handle);
     return names;
@@ -104,11 +105,11 @@ TEST_F(MirrorTest, LaterRunsKeepNumbersAndProgramValuesAndDropStaleCards) {
   NetworkCardMirror mirror(sources);
   ASSERT_EQ(mirror.Update(*store), 0);
   int32_t connection = reg.OpenKey(
-      HKEY_LOCAL_MACHINE, std::string(NetworkCardMirror::kNetworkClass) + "\\eth0\\Connection");
+      HKEY_LOCAL_MACHINE, std::string(RegistryPaths::kNetworkClass) + "\\eth0\\Connection");
   ASSERT_EQ(reg.SetValueLong(connection, 0, "ShowIcon"), 0);
   reg.CloseKey(connection);
   // A card of an interface long gone, with a subkey of its own, and a second card for eth0.
-  int32_t cards = reg.OpenKey(HKEY_LOCAL_MACHINE, NetworkCardMirror::kCardList);
+  int32_t cards = reg.OpenKey(HKEY_LOCAL_MACHINE, RegistryPaths::kNetworkCards);
   int32_t stale = reg.CreateKey(cards, "7");
   reg.SetValue(stale, "gone0", "ServiceName");
   reg.CloseKey(reg.CreateKey(stale, "Extra"));
