@@ -1,5 +1,6 @@
 #include "linux/SqliteRegistry.h"
 
+#include <array>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -34,11 +35,19 @@ int32_t ValidIf(bool valid) {
   return valid ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
 }
 
-// Names are compared as Windows compares them: upper-cased (ASCII letters; other bytes as is).
+// Every byte upper-cased as Windows compares names: ASCII letters, other bytes as they are.
+constexpr std::array<char, 256> kUpper = [] {
+  std::array<char, 256> upper{};
+  for (int c = 0; c < 256; ++c)
+    upper[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return upper;
+}();
+
+// A name as it is compared. A table rather than a test per byte: names of 16 KiB are folded on
+// every call that takes them.
 std::string Fold(std::string_view name) {
   std::string folded(name);
-  for (char& c : folded)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : folded) c = kUpper[static_cast<uint8_t>(c)];
   return folded;
 }
 

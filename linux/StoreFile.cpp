@@ -21,6 +21,9 @@ namespace {
 constexpr int64_t kApplicationId = 0x57577267;  // "WWrg"
 constexpr int64_t kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 5000;
+// A store is used by one thread at a time (the registry functions are called from the user
+// interface thread only), so its connection needs no lock of its own.
+constexpr int kOneThread = SQLITE_OPEN_NOMUTEX;
 
 int32_t MakeDirectories(const std::string& dir) {
   for (size_t pos = dir.find('/', 1);; pos = dir.find('/', pos + 1)) {
@@ -98,7 +101,8 @@ int32_t OpenFile(const std::string& path, std::unique_ptr<SqliteDatabase>& db) {
   if (path.empty()) return SqliteFailure::ERROR_REGISTRY_IO_FAILED;
   if (int32_t rc = PrepareFile(path)) return rc;
   bool journal = access(DirectoryOf(path).c_str(), W_OK | X_OK) == 0;
-  return SqliteDatabase::Open(path, journal ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, db);
+  return SqliteDatabase::Open(
+      path, kOneThread | (journal ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY), db);
 }
 
 void Configure(SqliteDatabase& db) {
@@ -185,7 +189,8 @@ int32_t CheckLayout(SqliteDatabase& db) {
 int32_t OpenChecked(const std::string& path, StoreFile::Opened& opened) {
   std::unique_ptr<SqliteDatabase>& db = opened.db;
   bool memory = path == ":memory:";
-  int32_t rc = memory ? SqliteDatabase::Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db)
+  int32_t rc = memory ? SqliteDatabase::Open(
+                            path, kOneThread | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db)
                       : OpenFile(path, db);
   if (rc != Registry::ERROR_SUCCESS) return rc;
   Configure(*db);

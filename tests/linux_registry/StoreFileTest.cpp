@@ -271,6 +271,49 @@ TEST_F(StoreFileTest, APlaceWhereNoFileCanBeMadeFailsOpens) {
   EXPECT_EQ(ReadFile(dir + "/plain"), "a file, not a directory");
 }
 
+TEST_F(StoreFileTest, TheFactoryGivesTheStoreOrTheCodeWhyNot) {
+  Fill(path, 1);
+  const std::string damaged = dir + "/damaged.sqlite3";
+  WriteFile(damaged, std::string(8192, 'x'));
+  const std::string foreign = dir + "/foreign.sqlite3";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(foreign.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(text)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  struct Case {
+    std::string path;
+    int32_t error;
+    bool movedAside;
+  } cases[] = {
+      {path, ERROR_SUCCESS, false},
+      {":memory:", ERROR_SUCCESS, false},
+      {damaged, SqliteRegistry::ERROR_REGISTRY_CORRUPT, true},
+      {foreign, SqliteRegistry::ERROR_BADDB, false},
+      {dir, SqliteRegistry::ERROR_REGISTRY_IO_FAILED, false},
+  };
+  for (const Case& c : cases) {
+    SqliteRegistry::Opened opened = SqliteRegistry::Open(c.path);
+    EXPECT_EQ(opened.error, c.error) << c.path;
+    EXPECT_EQ(opened.store != nullptr, c.error == ERROR_SUCCESS) << c.path;
+    EXPECT_EQ(opened.movedAside.rfind(c.path + ".corrupt-", 0) == 0, c.movedAside)
+        << c.path << ": " << opened.movedAside;
+  }
+}
+
+TEST(RefusingStore, AnswersItsCodeAndClosesRoots) {
+  std::unique_ptr<SqliteRegistry> store =
+      SqliteRegistry::Refusing(SqliteRegistry::ERROR_REGISTRY_CORRUPT);
+  int32_t out = 0x7777;
+  EXPECT_EQ(OpenKey(*store, "SOFTWARE", KEY_READ, &out), SqliteRegistry::ERROR_REGISTRY_CORRUPT);
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(CreateKey(*store, "SOFTWARE", KEY_ALL_ACCESS, &out),
+            SqliteRegistry::ERROR_REGISTRY_CORRUPT);
+  EXPECT_EQ(SetDword(*store, HKEY_LOCAL_MACHINE, "V", 1), SqliteRegistry::ERROR_REGISTRY_CORRUPT);
+  EXPECT_EQ(store->RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+  EXPECT_EQ(store->RegCloseKey(0x40), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(store->OpenResult(), SqliteRegistry::ERROR_REGISTRY_CORRUPT);
+}
+
 // What a user without write rights sees of a store: reads work, write access is denied.
 std::string ReadOnlyReport(const std::string& path) {
   if (!DropPrivileges()) return "cannot drop privileges";
