@@ -20,6 +20,7 @@
 #include "linux/SqliteRegistry.h"
 #include "runtime/Text.h"
 #include "support/FakeLabel.h"
+#include "support/Files.h"
 #include "support/IfTableBuilder.h"
 #include "support/TempDir.h"
 
@@ -122,13 +123,6 @@ inline IfRow Interface(std::string descr, uint32_t operStatus, uint32_t speed) {
   row.operStatus = operStatus;
   row.speed = speed;
   return row;
-}
-
-inline std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 inline std::string WindowsStyle(std::string path) {

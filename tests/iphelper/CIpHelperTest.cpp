@@ -7,6 +7,7 @@
 
 #include "iphelper/CIpHelper.h"
 #include "support/IfTableBuilder.h"
+#include "support/OleDate.h"
 
 namespace {
 
@@ -342,11 +343,6 @@ uint32_t UptimeCs() {
   using namespace std::chrono;
   return static_cast<uint32_t>(
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10);
-}
-
-double NowAsOleDate() {
-  using namespace std::chrono;
-  return duration<double>(system_clock::now().time_since_epoch()).count() / 86400.0 + 25569.0;
 }
 
 TEST_F(Reader, LastChangeIsTheDateTheStateWasEntered) {

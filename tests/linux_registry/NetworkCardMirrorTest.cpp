@@ -12,17 +12,13 @@
 #include "linux/NetworkCardMirror.h"
 #include "linux/SqliteRegistry.h"
 #include "registry/hsReg.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 using namespace Registry;
 namespace fs = std::filesystem;
 
 namespace {
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path) << text;
-}
 
 // A system of its own: sysfs interfaces, udev's database, NetworkManager's state and profiles.
 class MirrorTest : public ::testing::Test {
@@ -65,8 +61,7 @@ class MirrorTest : public ::testing::Test {
     return Value(std::string(RegistryPaths::kNetworkCards) + "\\" + card, name);
   }
   std::string Connection(const std::string& ifname, const std::string& name) {
-    return Value(std::string(RegistryPaths::kNetworkClass) + "\\" + ifname + "\\Connection",
-                 name);
+    return Value(std::string(RegistryPaths::kNetworkClass) + "\\" + ifname + "\\Connection", name);
   }
   std::vector<std::string> Cards() {
     int32_t handle = reg.OpenKey(HKEY_LOCAL_MACHINE, RegistryPaths::kNetworkCards);

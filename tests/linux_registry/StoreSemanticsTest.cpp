@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "linux/SqliteRegistry.h"
+#include "support/Bytes.h"
 
 using namespace Registry;
 
@@ -25,10 +26,6 @@ std::string Canaries(size_t n) {
 // `written` at the start of a buffer of `total` bytes, canaries after it.
 std::string Buffer(const std::string& written, size_t total) {
   return written + Canaries(total - written.size());
-}
-
-std::string Bytes(const char* text, size_t size) {
-  return std::string(text, size);
 }
 
 class StoreTest : public ::testing::Test {

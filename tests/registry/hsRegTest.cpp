@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "support/ErrorOf.h"
-
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,15 +8,12 @@
 #include "linux/SqliteRegistry.h"
 #include "registry/hsReg.h"
 #include "runtime/RuntimeError.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 
 using namespace Registry;
 
 namespace {
-
-
-std::string Bytes(const char* text, size_t size) {
-  return std::string(text, size);
-}
 
 // Passes every call to a real store; tests override the calls they watch or script.
 class ForwardingRegistry : public RegistryApi {
