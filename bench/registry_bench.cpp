@@ -33,8 +33,8 @@ void FillCards(hsReg& reg) {
     reg.SetValue(card, "Example Gigabit Network Connection", "Description");
     reg.CloseKey(card);
     int32_t connection =
-        reg.CreateKey(HKEY_LOCAL_MACHINE, std::string(RegistryPaths::kNetworkClass) + "\\" +
-                                              ifname + "\\Connection");
+        reg.CreateKey(HKEY_LOCAL_MACHINE,
+                      std::string(RegistryPaths::kNetworkClass) + "\\" + ifname + "\\Connection");
     reg.SetValue(connection, "Wired connection " + std::to_string(i), "Name");
     reg.SetValue(connection, "NET\\" + ifname, "PnpInstanceID");
     reg.SetValueLong(connection, 0, "ShowIcon");
@@ -51,8 +51,8 @@ void BM_OpenStoreFile(benchmark::State& state) {
     FillCards(reg);
   }
   for (auto _ : state) {
-    SqliteRegistry store(path);
-    benchmark::DoNotOptimize(store.OpenResult());
+    SqliteRegistry::Opened opened = SqliteRegistry::Open(path);
+    benchmark::DoNotOptimize(opened.error);
   }
   std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }

@@ -155,9 +155,9 @@ TEST_F(MirrorTest, ConnectionNames) {
 }
 
 TEST_F(MirrorTest, AnUnusableStoreGivesItsCode) {
-  SqliteRegistry unusable("");
-  ASSERT_NE(unusable.OpenResult(), 0);
-  EXPECT_EQ(NetworkCardMirror(sources).Update(unusable), unusable.OpenResult());
+  std::unique_ptr<SqliteRegistry> unusable =
+      SqliteRegistry::Refusing(SqliteRegistry::ERROR_REGISTRY_IO_FAILED);
+  EXPECT_EQ(NetworkCardMirror(sources).Update(*unusable), SqliteRegistry::ERROR_REGISTRY_IO_FAILED);
 }
 
 }  // namespace
