@@ -128,11 +128,6 @@ int32_t SqliteRegistry::Reset() {
     SqliteStatement(*db_, "DELETE FROM keyvalues").Step();
     SqliteStatement(*db_, "DELETE FROM keys WHERE parent IS NOT NULL").Step();
     SqliteStatement(*db_, "UPDATE keys SET written = 0").Step();
-    // With every handle gone, no handle can name a reused row: rows may count from the start.
-    SqliteStatement(*db_,
-                    "UPDATE sqlite_sequence SET seq = (SELECT max(id) FROM keys) "
-                    "WHERE name = 'keys'")
-        .Step();
     txn.Commit();
     handles_.clear();
     nextHandle_ = kFirstHandle;

@@ -50,8 +50,10 @@ class SqliteRegistry : public RegistryApi {
   // Where a damaged file was moved, or empty.
   const std::string& MovedAsidePath() const { return movedAside_; }
 
-  // Makes the store as a fresh one is: no key below the roots, no value, no open handle, and
-  // handles numbered from the start again. For a program that reuses one store for many runs.
+  // Makes the store answer as a fresh one does: no key below the roots, no value, no open
+  // handle, handles numbered from the start again. Rows are never reused, so that a handle of
+  // another process on the same file still finds its key gone. For a program that reuses one
+  // store for many runs.
   int32_t Reset();
 
   int32_t RegOpenKeyExA(int32_t hKey, const char* lpSubKey, uint32_t ulOptions, uint32_t samDesired,
