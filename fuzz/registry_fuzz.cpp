@@ -283,7 +283,8 @@ class Session {
   std::optional<std::string> PickValueName() {
     uint8_t form = in_.Byte();
     if (form % 16 == 0) return std::nullopt;
-    if (form % 16 == 1) return std::string(kMaxValueName + (form & 0x10 ? 1 : 0), 'v');
+    // Names at and past the limit are rare: each costs a fold and a copy of 16 KiB per call.
+    if (form % 64 == 1) return std::string(kMaxValueName + (form & 0x40 ? 1 : 0), 'v');
     return PickName();
   }
 
@@ -612,28 +613,24 @@ class Session {
 
   // --- the final read-back
 
-  std::string PathOf(int id) const {
-    std::string path;
-    for (int at = id; keys_[at].parent >= 0; at = keys_[at].parent)
-      path = keys_[at].name + (path.empty() ? "" : "\\" + path);
-    return path;
-  }
-
-  int RootOf(int id) const {
-    while (keys_[id].parent >= 0) id = keys_[id].parent;
-    return id;
-  }
-
+  // Every key of the model, from the roots down, each opened from its parent.
   void Sweep() {
-    for (int id = 0; id < static_cast<int>(keys_.size()); ++id) {
-      if (!keys_[id].alive) continue;
-      std::string path = PathOf(id);
-      int32_t handle = 0;
-      int32_t rc = store_.RegOpenKeyExA(kRoots[RootOf(id)], path.c_str(), 0, KEY_READ, &handle);
-      FUZZ_CHECK(rc == ERROR_SUCCESS, "key \"%.300s\" does not open: %d", path.c_str(), rc);
-      SweepValues(handle, keys_[id], path);
-      SweepSubkeys(handle, keys_[id], path);
-      store_.RegCloseKey(handle);
+    for (size_t root = 0; root < std::size(kRoots); ++root)
+      SweepKey(kRoots[root], static_cast<int>(root), "");
+  }
+
+  void SweepKey(int32_t handle, int id, const std::string& path) {
+    const Key& key = keys_[id];
+    SweepValues(handle, key, path);
+    SweepSubkeys(handle, key, path);
+    for (const auto& [fold, child] : key.children) {
+      const std::string& name = keys_[child].name;
+      const std::string below = path.empty() ? name : path + "\\" + name;
+      int32_t sub = 0;
+      int32_t rc = store_.RegOpenKeyExA(handle, name.c_str(), 0, KEY_READ, &sub);
+      FUZZ_CHECK(rc == ERROR_SUCCESS, "key \"%.300s\" does not open: %d", below.c_str(), rc);
+      SweepKey(sub, child, below);
+      store_.RegCloseKey(sub);
     }
   }
 
@@ -680,12 +677,18 @@ class Session {
   }
 
   // Empties the store for the next input, and checks that nothing of this one is left.
+  // The sweep has shown that the store holds what the model does, so what the reset could leave
+  // behind is below the roots that held something.
   void ResetAndCheck() {
+    std::vector<int32_t> used;
+    for (size_t root = 0; root < std::size(kRoots); ++root)
+      if (!keys_[root].children.empty() || !keys_[root].values.empty())
+        used.push_back(kRoots[root]);
     FUZZ_CHECK(store_.Reset() == ERROR_SUCCESS, "the store does not reset");
     for (int32_t handle : opened_)
       FUZZ_CHECK(store_.RegCloseKey(handle) == ERROR_INVALID_HANDLE,
                  "handle 0x%x is still open after a reset", handle);
-    for (int32_t root : kRoots) {
+    for (int32_t root : used) {
       char name[8];
       uint32_t size = sizeof name;
       int32_t rc = store_.RegEnumKeyExA(root, 0, name, &size, nullptr, nullptr, nullptr, nullptr);

@@ -1,6 +1,6 @@
 #include "linux/SqliteRegistry.h"
 
-#include <array>
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -35,25 +35,35 @@ int32_t ValidIf(bool valid) {
   return valid ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
 }
 
-// Every byte upper-cased as Windows compares names: ASCII letters, other bytes as they are.
-constexpr std::array<char, 256> kUpper = [] {
-  std::array<char, 256> upper{};
-  for (int c = 0; c < 256; ++c)
-    upper[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return upper;
-}();
+// Eight bytes upper-cased as Windows compares names: ASCII letters; other bytes as they are.
+// Without a test per byte, since names of up to 16 KiB are folded on every call that takes one:
+// a byte's top bit is set after adding the distance to 'a' from 0x80 once it is 'a' or above,
+// and after adding the distance past 'z' once it is past 'z'; bytes of 0x80 and above are left
+// out, and every byte in between loses 0x20.
+uint64_t UpperCased(uint64_t bytes) {
+  constexpr uint64_t kEach = 0x0101010101010101;
+  const uint64_t low = bytes & (0x7F * kEach);
+  const uint64_t fromA = low + (0x80 - 'a') * kEach;
+  const uint64_t pastZ = low + (0x80 - 'z' - 1) * kEach;
+  const uint64_t lowerCase = fromA & ~pastZ & ~bytes & (0x80 * kEach);
+  return bytes ^ (lowerCase >> 2);
+}
 
-// A name as it is compared. A table rather than a test per byte: names of 16 KiB are folded on
-// every call that takes them.
 std::string Fold(std::string_view name) {
   std::string folded(name);
-  for (char& c : folded) c = kUpper[static_cast<uint8_t>(c)];
+  for (size_t at = 0; at < folded.size(); at += 8) {
+    const size_t n = std::min<size_t>(8, folded.size() - at);
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, folded.data() + at, n);
+    bytes = UpperCased(bytes);
+    std::memcpy(folded.data() + at, &bytes, n);
+  }
   return folded;
 }
 
 // Splits a subkey path into its names: 161 for a leading backslash or an empty name inside the
 // path, 87 for a name longer than a key name may be. One trailing backslash is ignored.
-int32_t SplitPath(const char* subKey, std::vector<std::string>& parts) {
+int32_t SplitPath(const char* subKey, std::vector<std::string_view>& parts) {
   std::string_view path = subKey != nullptr ? subKey : "";
   if (path.empty()) return ERROR_SUCCESS;
   if (path.front() == '\\') return ERROR_BAD_PATHNAME;
@@ -230,7 +240,7 @@ int64_t SqliteRegistry::FindChild(int64_t parent, std::string_view name) {
 
 int32_t SqliteRegistry::WalkTo(int64_t from, const Path& parts, int64_t& id) {
   int64_t at = from;
-  for (const std::string& part : parts) {
+  for (std::string_view part : parts) {
     at = FindChild(at, part);
     if (at == 0) return ERROR_FILE_NOT_FOUND;
   }

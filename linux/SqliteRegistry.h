@@ -82,7 +82,8 @@ class SqliteRegistry : public RegistryApi {
     int64_t id = 0;
     uint32_t access = 0;
   };
-  using Path = std::vector<std::string>;
+  // The names of a subkey path, in the caller's text.
+  using Path = std::vector<std::string_view>;
 
   explicit SqliteRegistry(StoreFile::Opened file);
 

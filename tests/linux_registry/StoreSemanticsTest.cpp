@@ -217,6 +217,28 @@ TEST_F(StoreTest, NamesMatchWithoutCaseAndKeepTheirFirstCase) {
       << "overwritten in place, first name kept";
 }
 
+// Every byte but the NUL, in names long enough to be folded in pieces: only ASCII letters meet
+// their other case.
+TEST_F(StoreTest, NamesFoldOnlyAsciiLetters) {
+  int32_t key = Create("Bytes");
+  for (int c = 1; c < 256; ++c)
+    Put(key, std::string(11, static_cast<char>(c)).c_str(), REG_BINARY,
+        std::string(1, static_cast<char>(c)));
+  EXPECT_EQ(Values(key).size(), 255u - 26u);
+  for (int c = 1; c < 256; ++c) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const int upper = c >= 'a' && c <= 'z' ? c - 32 : c;
+    const std::string name(11, static_cast<char>(upper));
+    uint8_t data[4] = {};
+    uint32_t size = sizeof data;
+    ASSERT_EQ(store.RegQueryValueExA(key, name.c_str(), nullptr, nullptr, data, &size),
+              ERROR_SUCCESS)
+        << "byte " << c;
+    // A letter's value holds what its lower case wrote last.
+    EXPECT_EQ(data[0], letter ? upper + 32 : c) << "byte " << c;
+  }
+}
+
 TEST_F(StoreTest, SubkeyPaths) {
   int32_t key = Create("A\\B");
   Put(key, "Here", REG_SZ, Bytes("", 1));
