@@ -159,7 +159,8 @@ int32_t SqliteRegistry::OnKey(int32_t hKey, int32_t arguments, uint32_t rights, 
   if ((key.access & rights) != rights) return ERROR_ACCESS_DENIED;
   return Guarded([&] {
     SqliteTransaction txn(*db_, write);
-    if (!Exists(key.id)) return ERROR_KEY_DELETED;
+    // The roots' rows are never deleted.
+    if (!SqliteRegistryRoot::IsRootRow(key.id) && !Exists(key.id)) return ERROR_KEY_DELETED;
     int32_t rc = body(key);
     if (rc == ERROR_SUCCESS) txn.Commit();
     return rc;
