@@ -5,8 +5,9 @@
 #   FUZZ_SECONDS   seconds per target (default 60)
 #   FUZZ_TARGETS   the targets to run (default: every fuzz/*_fuzz.cpp)
 #   FUZZ_JOBS      cores for the whole run (default: every core, nproc). The targets share them,
-#                  each on at least one: a target given more than one runs in libFuzzer's fork
-#                  mode, that many processes over one corpus.
+#                  each on at least one: a target given more than one runs that many libFuzzer
+#                  jobs at once over one corpus (-jobs, -workers), each logging to
+#                  build/fuzz/jobs/<target>/fuzz-<n>.log.
 # Prints the executions of each target, per second and per core, and its findings; inputs that
 # crash or break an invariant are kept under build/fuzz/findings/<target>/, and the script then
 # exits with status 1. What the fuzzers add to the corpus stays in build/fuzz/corpus/<target>/;
@@ -43,32 +44,37 @@ done
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+root=$PWD
 pids=()
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
   mkdir -p "$dir/corpus/$t" "$dir/findings/$t"
+  rm -rf "$dir/jobs/$t" && mkdir -p "$dir/jobs/$t"
   parallel=()
-  [ "${workers[$i]}" -eq 1 ] || parallel=(-fork="${workers[$i]}")
-  "$dir/fuzz/${t}_fuzzer" "${parallel[@]}" -max_total_time="$seconds" -max_len=8192 \
-    -print_final_stats=1 -artifact_prefix="$dir/findings/$t/" "$dir/corpus/$t" "fuzz/corpus/$t" \
+  [ "${workers[$i]}" -eq 1 ] || parallel=(-jobs="${workers[$i]}" -workers="${workers[$i]}")
+  # From a directory of its own, where the jobs write their logs.
+  (cd "$dir/jobs/$t" && exec "$root/$dir/fuzz/${t}_fuzzer" "${parallel[@]}" \
+    -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
+    -artifact_prefix="$root/$dir/findings/$t/" "$root/$dir/corpus/$t" "$root/fuzz/corpus/$t") \
     >"$dir/$t.log" 2>&1 &
   pids+=($!)
 done
 
-# Executions: the final statistics of a single process, or the last progress line of fork mode
-# ("#<executions>: cov: ...").
+# Executions: the sum over the jobs' logs, or the final statistics of the one process. (The
+# jobs' output is also copied into the main log as each ends.)
 executions() {
-  local runs
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$1" | tail -1)
-  [ -n "$runs" ] || runs=$(sed -n 's/^#\([0-9][0-9]*\): cov:.*/\1/p' "$1" | tail -1)
-  echo "$runs"
+  shopt -s nullglob
+  local logs=("$dir/jobs/$1"/fuzz-*.log)
+  shopt -u nullglob
+  [ ${#logs[@]} -gt 0 ] || logs=("$dir/$1.log")
+  awk '/^stat::number_of_executed_units:/ {n += $2; seen = 1} END {if (seen) print n}' "${logs[@]}"
 }
 
 status=0
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
   wait "${pids[$i]}" || true
-  runs=$(executions "$dir/$t.log")
+  runs=$(executions "$t")
   mapfile -t found < <(find "$dir/findings/$t" -type f | sort)
   if [ -n "$runs" ]; then
     printf '%-16s %12s executions in %s s on %d cores (%d per second, %d per second per core), %d findings\n' \
@@ -80,7 +86,7 @@ for i in "${!targets[@]}"; do
   for f in "${found[@]}"; do echo "    $f"; done
   if [ "${#found[@]}" -gt 0 ] || [ -z "$runs" ]; then
     status=1
-    echo "    log: $dir/$t.log"
+    echo "    log: $dir/$t.log (and the jobs' in $dir/jobs/$t/)"
     tail -n 40 "$dir/$t.log" | sed 's/^/    | /'
   fi
 done
