@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "discovery/RegistryPaths.h"
 #include "linux/NetworkCardMirror.h"
 #include "linux/SqliteRegistry.h"
 #include "registry/hsReg.h"
@@ -24,7 +25,7 @@ std::string TempStore() {
 
 // Three cards with their connections, as the mirror leaves them.
 void FillCards(hsReg& reg) {
-  int32_t cards = reg.CreateKey(HKEY_LOCAL_MACHINE, NetworkCardMirror::kCardList);
+  int32_t cards = reg.CreateKey(HKEY_LOCAL_MACHINE, RegistryPaths::kNetworkCards);
   for (int i = 1; i <= 3; ++i) {
     std::string ifname = "eth" + std::to_string(i);
     int32_t card = reg.CreateKey(cards, std::to_string(i));
@@ -32,8 +33,8 @@ void FillCards(hsReg& reg) {
     reg.SetValue(card, "Example Gigabit Network Connection", "Description");
     reg.CloseKey(card);
     int32_t connection =
-        reg.CreateKey(HKEY_LOCAL_MACHINE, std::string(NetworkCardMirror::kNetworkClass) + "\\" +
-                                              ifname + "\\Connection");
+        reg.CreateKey(HKEY_LOCAL_MACHINE,
+                      std::string(RegistryPaths::kNetworkClass) + "\\" + ifname + "\\Connection");
     reg.SetValue(connection, "Wired connection " + std::to_string(i), "Name");
     reg.SetValue(connection, "NET\\" + ifname, "PnpInstanceID");
     reg.SetValueLong(connection, 0, "ShowIcon");
@@ -50,8 +51,8 @@ void BM_OpenStoreFile(benchmark::State& state) {
     FillCards(reg);
   }
   for (auto _ : state) {
-    SqliteRegistry store(path);
-    benchmark::DoNotOptimize(store.OpenResult());
+    SqliteRegistry::Opened opened = SqliteRegistry::Open(path);
+    benchmark::DoNotOptimize(opened.error);
   }
   std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
@@ -63,17 +64,17 @@ void BM_DiscoveryReads(benchmark::State& state) {
   hsReg reg(store);
   FillCards(reg);
   for (auto _ : state) {
-    int32_t cards = reg.OpenKey(HKEY_LOCAL_MACHINE, NetworkCardMirror::kCardList);
+    int32_t cards = reg.OpenKey(HKEY_LOCAL_MACHINE, RegistryPaths::kNetworkCards);
     std::vector<std::string> names = reg.EnumKey(cards);
     reg.CloseKey(cards);
     for (const std::string& name : names) {
       int32_t card =
-          reg.OpenKey(HKEY_LOCAL_MACHINE, std::string(NetworkCardMirror::kCardList) + "\\" + name);
+          reg.OpenKey(HKEY_LOCAL_MACHINE, std::string(RegistryPaths::kNetworkCards) + "\\" + name);
       std::string service = reg.QueryValue(card, "ServiceName");
       benchmark::DoNotOptimize(reg.QueryValue(card, "Description"));
       reg.CloseKey(card);
       int32_t connection =
-          reg.OpenKey(HKEY_LOCAL_MACHINE, std::string(NetworkCardMirror::kNetworkClass) + "\\" +
+          reg.OpenKey(HKEY_LOCAL_MACHINE, std::string(RegistryPaths::kNetworkClass) + "\\" +
                                               service.c_str() + "\\Connection");
       benchmark::DoNotOptimize(reg.QueryValue(connection, "Name"));
       benchmark::DoNotOptimize(reg.QueryValue(connection, "PnpInstanceID"));

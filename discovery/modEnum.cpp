@@ -1,5 +1,6 @@
 #include "discovery/modEnum.h"
 
+#include "discovery/RegistryPaths.h"
 #include "registry/hsReg.h"
 #include "runtime/Narrow.h"
 #include "runtime/NumberFormat.h"
@@ -9,10 +10,8 @@
 namespace {
 
 constexpr int32_t HKEY_LOCAL_MACHINE = Registry::HKEY_LOCAL_MACHINE;
-constexpr const char* kNetworkCards =
-    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards";
-constexpr const char* kNetworkClass =
-    "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
+using RegistryPaths::kNetworkCards;
+using RegistryPaths::kNetworkClass;
 
 // A line feed, " (", the speed in whole megabits per second and " Mbps)".
 std::string SpeedText(int32_t Speed) {

@@ -14,3 +14,11 @@
       std::abort();                                                                            \
     }                                                                                          \
   } while (false)
+
+// Keeps a helper of the harness itself out of the coverage instrumentation, where a traced
+// comparison per byte of long inputs would slow every run down.
+#if defined(__clang__)
+#define FUZZ_UNTRACED __attribute__((no_sanitize("coverage")))
+#else
+#define FUZZ_UNTRACED
+#endif

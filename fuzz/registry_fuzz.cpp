@@ -10,7 +10,11 @@
 //  - what the store reports agrees with the model: a handle is valid exactly when it is a root
 //    or open; a key opens exactly when it exists; every value reads back, by name and by
 //    enumeration, with the type and bytes last written, and keys enumerate in name order;
-//  - at the end, a sweep over every key of the model reads all values and subkeys back.
+//  - at the end, a sweep over every key of the model reads all values and subkeys back;
+//  - one store serves every input: resetting it afterwards leaves no key, no value and no open
+//    handle behind, and handles are numbered as in a fresh store again.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -37,9 +41,10 @@ constexpr size_t kMaxValueName = 16383;
 constexpr int kMaxCalls = 64;
 
 const int32_t kRoots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS,
-                          static_cast<int32_t>(0x80000005u)};
+                          HKEY_CURRENT_CONFIG};
 
-std::string Fold(const std::string& name) {
+// Upper-cases ASCII letters, as the store compares names. The model folds names of 16 KiB.
+FUZZ_UNTRACED std::string Fold(const std::string& name) {
   std::string folded = name;
   for (char& c : folded)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -83,8 +88,9 @@ struct Key {
   std::vector<std::pair<std::string, Value>> values;  // folded name and value, creation order
 
   Value* Find(const std::string& valueName) {
+    const std::string wanted = Fold(valueName);
     for (auto& [fold, value] : values)
-      if (fold == Fold(valueName)) return &value;
+      if (fold == wanted) return &value;
     return nullptr;
   }
 };
@@ -108,10 +114,82 @@ std::optional<std::vector<std::string>> Split(const char* subKey) {
   }
 }
 
+// SQLite's own memory from the C library directly, past AddressSanitizer and libFuzzer's
+// malloc hooks: SQLite is not the code under test, and its allocations were a third of the time
+// of every input. Each block carries its size in front, as SQLite asks for it.
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+extern "C" void __libc_free(void*);
+
+constexpr size_t kSizeHeader = 16;
+
+void* SqliteMalloc(int size) {
+  auto* block = static_cast<uint8_t*>(__libc_malloc(kSizeHeader + static_cast<size_t>(size)));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  return block + kSizeHeader;
+}
+
+void SqliteFree(void* memory) {
+  if (memory != nullptr) __libc_free(static_cast<uint8_t*>(memory) - kSizeHeader);
+}
+
+void* SqliteRealloc(void* memory, int size) {
+  auto* block = static_cast<uint8_t*>(
+      __libc_realloc(static_cast<uint8_t*>(memory) - kSizeHeader, kSizeHeader + size));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  return block + kSizeHeader;
+}
+
+int SqliteSize(void* memory) {
+  int size = 0;
+  std::memcpy(&size, static_cast<uint8_t*>(memory) - kSizeHeader, sizeof size);
+  return size;
+}
+
+int SqliteRoundup(int size) {
+  return (size + 7) & ~7;
+}
+
+int SqliteInit(void*) {
+  return SQLITE_OK;
+}
+
+void SqliteShutdown(void*) {}
+
+void UseUntracedSqliteMemory() {
+  static const sqlite3_mem_methods kMethods = {SqliteMalloc,   SqliteFree,    SqliteRealloc,
+                                               SqliteSize,     SqliteRoundup, SqliteInit,
+                                               SqliteShutdown, nullptr};
+  int rc = sqlite3_config(SQLITE_CONFIG_MALLOC, &kMethods);
+  FUZZ_CHECK(rc == SQLITE_OK, "SQLite's memory: %d", rc);
+}
+
+// The one store of the process, and the handle that a fresh store gives first.
+struct Shared {
+  SqliteRegistry& store;
+  int32_t firstHandle;
+};
+
+Shared& TheStore() {
+  static Shared shared = [] {
+    UseUntracedSqliteMemory();
+    SqliteRegistry::Opened opened = SqliteRegistry::Open(":memory:");
+    FUZZ_CHECK(opened.store, "in-memory store: %d", opened.error);
+    SqliteRegistry& store = *opened.store.release();  // lives as long as the process
+    int32_t first = 0;
+    FUZZ_CHECK(store.RegOpenKeyExA(HKEY_LOCAL_MACHINE, "", 0, KEY_READ, &first) == ERROR_SUCCESS,
+               "the root does not open");
+    FUZZ_CHECK(store.Reset() == ERROR_SUCCESS, "a fresh store does not reset");
+    return Shared{store, first};
+  }();
+  return shared;
+}
+
 class Session {
  public:
-  explicit Session(FuzzInput& in) : in_(in), store_(":memory:") {
-    FUZZ_CHECK(store_.OpenResult() == ERROR_SUCCESS, "in-memory store: %d", store_.OpenResult());
+  explicit Session(FuzzInput& in) : in_(in), store_(TheStore().store) {
     for (int32_t root : kRoots) {
       handles_[root] = static_cast<int>(keys_.size());
       keys_.push_back(Key{});
@@ -151,6 +229,7 @@ class Session {
       }
     }
     Sweep();
+    ResetAndCheck();
   }
 
  private:
@@ -204,7 +283,8 @@ class Session {
   std::optional<std::string> PickValueName() {
     uint8_t form = in_.Byte();
     if (form % 16 == 0) return std::nullopt;
-    if (form % 16 == 1) return std::string(kMaxValueName + (form & 0x10 ? 1 : 0), 'v');
+    // Names at and past the limit are rare: each costs a fold and a copy of 16 KiB per call.
+    if (form % 64 == 1) return std::string(kMaxValueName + (form & 0x40 ? 1 : 0), 'v');
     return PickName();
   }
 
@@ -261,6 +341,9 @@ class Session {
 
   void Track(int32_t handle, int key) {
     FUZZ_CHECK(!KeyOf(handle), "new handle 0x%x is already in use", handle);
+    FUZZ_CHECK(tracked_++ > 0 || handle == TheStore().firstHandle,
+               "the first handle of an input is 0x%x, a fresh store's 0x%x", handle,
+               TheStore().firstHandle);
     handles_[handle] = key;
     opened_.push_back(handle);
     closed_.erase(std::remove(closed_.begin(), closed_.end(), handle), closed_.end());
@@ -530,35 +613,34 @@ class Session {
 
   // --- the final read-back
 
-  std::string PathOf(int id) const {
-    std::string path;
-    for (int at = id; keys_[at].parent >= 0; at = keys_[at].parent)
-      path = keys_[at].name + (path.empty() ? "" : "\\" + path);
-    return path;
-  }
-
-  int RootOf(int id) const {
-    while (keys_[id].parent >= 0) id = keys_[id].parent;
-    return id;
-  }
-
+  // Every key of the model, from the roots down, each opened from its parent.
   void Sweep() {
-    for (int id = 0; id < static_cast<int>(keys_.size()); ++id) {
-      if (!keys_[id].alive) continue;
-      std::string path = PathOf(id);
-      int32_t handle = 0;
-      int32_t rc = store_.RegOpenKeyExA(kRoots[RootOf(id)], path.c_str(), 0, KEY_READ, &handle);
-      FUZZ_CHECK(rc == ERROR_SUCCESS, "key \"%.300s\" does not open: %d", path.c_str(), rc);
-      SweepValues(handle, keys_[id], path);
-      SweepSubkeys(handle, keys_[id], path);
-      store_.RegCloseKey(handle);
+    for (size_t root = 0; root < std::size(kRoots); ++root)
+      SweepKey(kRoots[root], static_cast<int>(root), "");
+  }
+
+  void SweepKey(int32_t handle, int id, const std::string& path) {
+    const Key& key = keys_[id];
+    SweepValues(handle, key, path);
+    SweepSubkeys(handle, key, path);
+    for (const auto& [fold, child] : key.children) {
+      const std::string& name = keys_[child].name;
+      const std::string below = path.empty() ? name : path + "\\" + name;
+      int32_t sub = 0;
+      int32_t rc = store_.RegOpenKeyExA(handle, name.c_str(), 0, KEY_READ, &sub);
+      FUZZ_CHECK(rc == ERROR_SUCCESS, "key \"%.300s\" does not open: %d", below.c_str(), rc);
+      SweepKey(sub, child, below);
+      store_.RegCloseKey(sub);
     }
   }
 
   void SweepValues(int32_t handle, const Key& key, const std::string& path) {
+    size_t longest = 0;
+    for (const auto& [fold, value] : key.values) longest = std::max(longest, value.name.size());
+    const auto capacity = static_cast<uint32_t>(longest + 1);
     for (uint32_t i = 0;; ++i) {
-      OutBuffer name(kMaxValueName + 1), data(128);
-      uint32_t nameSize = kMaxValueName + 1, dataSize = 128, type = 0;
+      OutBuffer name(capacity), data(128);
+      uint32_t nameSize = capacity, dataSize = 128, type = 0;
       int32_t rc = store_.RegEnumValueA(handle, i, name.text(), &nameSize, nullptr, &type,
                                         data.data(), &dataSize);
       if (rc == ERROR_NO_MORE_ITEMS) {
@@ -594,13 +676,37 @@ class Session {
     }
   }
 
+  // Empties the store for the next input, and checks that nothing of this one is left.
+  // The sweep has shown that the store holds what the model does, so what the reset could leave
+  // behind is below the roots that held something.
+  void ResetAndCheck() {
+    std::vector<int32_t> used;
+    for (size_t root = 0; root < std::size(kRoots); ++root)
+      if (!keys_[root].children.empty() || !keys_[root].values.empty())
+        used.push_back(kRoots[root]);
+    FUZZ_CHECK(store_.Reset() == ERROR_SUCCESS, "the store does not reset");
+    for (int32_t handle : opened_)
+      FUZZ_CHECK(store_.RegCloseKey(handle) == ERROR_INVALID_HANDLE,
+                 "handle 0x%x is still open after a reset", handle);
+    for (int32_t root : used) {
+      char name[8];
+      uint32_t size = sizeof name;
+      int32_t rc = store_.RegEnumKeyExA(root, 0, name, &size, nullptr, nullptr, nullptr, nullptr);
+      FUZZ_CHECK(rc == ERROR_NO_MORE_ITEMS, "root 0x%x keeps a subkey after a reset: %d", root, rc);
+      size = sizeof name;
+      rc = store_.RegEnumValueA(root, 0, name, &size, nullptr, nullptr, nullptr, nullptr);
+      FUZZ_CHECK(rc == ERROR_NO_MORE_ITEMS, "root 0x%x keeps a value after a reset: %d", root, rc);
+    }
+  }
+
   FuzzInput& in_;
   const bool trace_ = std::getenv("FUZZ_TRACE") != nullptr;  // each call and its result
-  SqliteRegistry store_;
+  SqliteRegistry& store_;
   std::vector<Key> keys_;           // the model; the roots first, in kRoots order
   std::map<int32_t, int> handles_;  // roots and open handles, to model keys
   std::vector<int32_t> opened_;
   std::vector<int32_t> closed_;
+  int tracked_ = 0;  // handles this input was given
 };
 
 }  // namespace

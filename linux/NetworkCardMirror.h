@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "discovery/RegistryPaths.h"
 #include "linux/InterfaceDescription.h"
 #include "platform/Registry.h"
 
@@ -18,10 +19,8 @@
 // Works through the registry functions only, so on any store.
 class NetworkCardMirror {
  public:
-  static constexpr const char* kCardList =
-      "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards";
-  static constexpr const char* kNetworkClass =
-      "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
+  static constexpr const char* kCardList = RegistryPaths::kNetworkCards;
+  static constexpr const char* kNetworkClass = RegistryPaths::kNetworkClass;
 
   // Where the system is read; tests point these at a tree of their own. NetworkManager's files
   // are only read.

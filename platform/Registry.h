@@ -40,6 +40,7 @@ constexpr int32_t HKEY_CLASSES_ROOT = static_cast<int32_t>(0x80000000u);
 constexpr int32_t HKEY_CURRENT_USER = static_cast<int32_t>(0x80000001u);
 constexpr int32_t HKEY_LOCAL_MACHINE = static_cast<int32_t>(0x80000002u);
 constexpr int32_t HKEY_USERS = static_cast<int32_t>(0x80000003u);
+constexpr int32_t HKEY_CURRENT_CONFIG = static_cast<int32_t>(0x80000005u);
 
 constexpr int32_t ERROR_SUCCESS = 0;
 constexpr int32_t ERROR_FILE_NOT_FOUND = 2;

@@ -12,7 +12,9 @@
 #   LONGRUN_TOGGLE   seconds between a show and the next hide (default 3)
 #   LONGRUN_RSS_KIB  allowed growth of resident memory (default 2048)
 #   LONGRUN_RATE     loopback traffic in bytes per second (default 1000000)
-#   LONGRUN_LOG      where the samples go (default build/longrun/samples.csv)
+#   LONGRUN_LOG      where the samples go (default build/longrun/samples-<time>-<pid>.csv)
+# The program's own output is kept beside the samples (wirewatch-<time>-<pid>.log); when a check
+# fails, or the run ends early, its last lines are printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${LONGRUN_SECONDS:-600}
@@ -21,7 +23,9 @@ every=${LONGRUN_SAMPLE:-10}
 toggle=${LONGRUN_TOGGLE:-3}
 rss_bound=${LONGRUN_RSS_KIB:-2048}
 rate=${LONGRUN_RATE:-1000000}
-log=${LONGRUN_LOG:-build/longrun/samples.csv}
+stamp=$(date -u +%Y%m%dT%H%M%SZ)-$$
+log=${LONGRUN_LOG:-build/longrun/samples-$stamp.csv}
+program_log=$PWD/build/longrun/wirewatch-$stamp.log
 [ "$warmup" -lt "$seconds" ] || { echo "longrun.sh: the warm-up must be shorter than the run" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "longrun.sh: the private network namespace needs root" >&2; exit 1; }
 
@@ -39,17 +43,25 @@ mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR=$work/run WIREWATCH_REGISTRY=$work/registry.sqlite3
 unset windir COMSPEC
 pids=()
+mkdir -p "$(dirname "$program_log")"
+# The program's last lines, after a failure: its log outlives the work directory.
+evidence() {
+  echo "longrun: the last lines of the program's log, $program_log:"
+  tail -n 50 "$program_log" 2>/dev/null | sed 's/^/  | /'
+  [ -s "$program_log" ] || echo "  (it wrote nothing)"
+}
 stop() {
-  local p
+  local status=$? p
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
   desktop_stop
   rm -rf "$work"
+  [ "$status" -eq 0 ] || evidence
 }
 trap stop EXIT
 
 # unshare without --fork and bash's exec keep one PID from here to the program.
-unshare --net bash -c 'ip link set lo up && exec "$0"' "$bin" >"$work/wirewatch.log" 2>&1 &
+unshare --net bash -c 'ip link set lo up && exec "$0"' "$bin" >"$program_log" 2>&1 &
 pid=$!
 pids+=("$pid")
 
@@ -159,7 +171,7 @@ IFS=, read -r t1 rss1 fds1 _ threads1 cpu1 _ rx1 <<<"$last"
 echo "longrun: ${t1} s, $toggles shows and hides ($missed missed), $((rx1 - rx0)) bytes received over loopback"
 echo "longrun: RSS ${rss0} KiB at start, ${ref_rss} KiB after the ${warmup} s warm-up, ${rss1} KiB at the end (highest ${max_rss} KiB after the warm-up)"
 echo "longrun: open descriptors ${fds0} at start, ${ref_fds} after the warm-up, ${fds1} at the end (highest ${max_fds}); zombies at most ${max_zombies}; ${threads1} threads; CPU ${cpu1} s"
-echo "longrun: samples in $log"
+echo "longrun: samples in $log, the program's log in $program_log"
 [ "$missed" -eq 0 ] || failures+=("$missed shows or hides did not take effect")
 if [ ${#failures[@]} -gt 0 ]; then
   printf 'longrun: FAIL: %s\n' "${failures[@]}"

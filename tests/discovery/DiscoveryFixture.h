@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "discovery/RegistryPaths.h"
 #include "discovery/modEnum.h"
 #include "linux/LinuxOsServices.h"
 #include "linux/NetworkCardMirror.h"
 #include "linux/SqliteRegistry.h"
 #include "runtime/Text.h"
 #include "support/FakeLabel.h"
+#include "support/Files.h"
 #include "support/IfTableBuilder.h"
 #include "support/TempDir.h"
 
@@ -26,8 +28,8 @@ namespace discovery_test {
 
 namespace fs = std::filesystem;
 
-inline const std::string kCards = NetworkCardMirror::kCardList;
-inline const std::string kClass = NetworkCardMirror::kNetworkClass;
+inline const std::string kCards = RegistryPaths::kNetworkCards;
+inline const std::string kClass = RegistryPaths::kNetworkClass;
 
 // The in-memory store, with a log of every write and of every open of a key, and opens of the
 // keys in `denied` refused as for a user without the rights.
@@ -103,13 +105,6 @@ inline IfRow Interface(std::string descr, uint32_t operStatus, uint32_t speed) {
   row.operStatus = operStatus;
   row.speed = speed;
   return row;
-}
-
-inline std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 inline std::string WindowsStyle(std::string path) {

@@ -4,17 +4,9 @@
 #include <vector>
 
 #include "iphelper/CInterfaces.h"
+#include "support/ErrorOf.h"
 
 namespace {
-
-int32_t ErrorOf(const std::function<void()>& statement) {
-  try {
-    statement();
-  } catch (const RuntimeError& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 constexpr int32_t kInvalidArgument = 5;
 

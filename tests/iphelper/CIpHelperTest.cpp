@@ -8,6 +8,7 @@
 #include "iphelper/CIpHelper.h"
 #include "runtime/Uptime.h"
 #include "support/IfTableBuilder.h"
+#include "support/OleDate.h"
 
 namespace {
 
@@ -336,11 +337,6 @@ TEST_F(Reader, NestedReadThatSucceedsIsWhatTheOuterReadReturns) {
   EXPECT_EQ(outer, nested);
   EXPECT_EQ(outer->Count(), 1);
   EXPECT_EQ(helper.BytesReceived(), 42);
-}
-
-double NowAsOleDate() {
-  using namespace std::chrono;
-  return duration<double>(system_clock::now().time_since_epoch()).count() / 86400.0 + 25569.0;
 }
 
 TEST_F(Reader, LastChangeIsTheDateTheStateWasEntered) {

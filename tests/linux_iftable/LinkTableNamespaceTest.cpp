@@ -13,16 +13,12 @@
 
 #include "iphelper/CIpHelper.h"
 #include "linux/LinkTable.h"
+#include "support/OleDate.h"
 #include "tests/linux_iftable/PrivateNetns.h"
 
 namespace {
 
 constexpr double kSecond = 1.0 / 86400.0;
-
-double NowAsOleDate() {
-  using namespace std::chrono;
-  return duration<double>(system_clock::now().time_since_epoch()).count() / 86400.0 + 25569.0;
-}
 
 double BootAsOleDate() {
   using namespace std::chrono;

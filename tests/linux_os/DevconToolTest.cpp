@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "resources/Resources.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -22,13 +23,6 @@ struct Outcome {
   std::string out;
   std::string err;
 };
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The embedded tool, written out as the program writes it, and run by sh with its output kept.
 class DevconToolTest : public ::testing::Test {

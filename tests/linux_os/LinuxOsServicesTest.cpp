@@ -16,30 +16,18 @@
 #include "resources/Resources.h"
 #include "runtime/RuntimeError.h"
 #include "support/ErrorOf.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-
 // The same path as the behaviour spells it, with '\' separators.
 std::string WindowsStyle(const fs::path& p) {
   std::string s = p.string();
   std::replace(s.begin(), s.end(), '/', '\\');
   return s;
-}
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text, fs::perms perms = fs::perms::owner_all) {
-  std::ofstream(p, std::ios::binary) << text;
-  fs::permissions(p, perms);
 }
 
 // No child of this process is left, running or zombie.
@@ -64,7 +52,8 @@ class LinuxOsServicesTest : public ::testing::Test {
                   "  stat=$(cat /proc/$$/stat); set -- ${stat##*) }\n"
                   "  echo \"pid:$$\"; echo \"sid:$4\"\n"
                   "  echo \"fd0:$fd0\"; echo \"fd1:$fd1\"; echo \"fd2:$fd2\"\n"
-                  "} > \"$log.tmp\" && mv \"$log.tmp\" \"$log\"\n");
+                  "} > \"$log.tmp\" && mv \"$log.tmp\" \"$log\"\n",
+              fs::perms::owner_all);
     return script;
   }
 

@@ -7,21 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "discovery/RegistryPaths.h"
 #include "linux/InterfaceDescription.h"
 #include "linux/NetworkCardMirror.h"
 #include "linux/SqliteRegistry.h"
 #include "registry/hsReg.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 using namespace Registry;
 namespace fs = std::filesystem;
 
 namespace {
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path) << text;
-}
 
 // A system of its own: sysfs interfaces, udev's database, NetworkManager's state and profiles.
 class MirrorTest : public ::testing::Test {
@@ -61,14 +58,13 @@ class MirrorTest : public ::testing::Test {
     return text;
   }
   std::string Card(const std::string& card, const std::string& name) {
-    return Value(std::string(NetworkCardMirror::kCardList) + "\\" + card, name);
+    return Value(std::string(RegistryPaths::kNetworkCards) + "\\" + card, name);
   }
   std::string Connection(const std::string& ifname, const std::string& name) {
-    return Value(std::string(NetworkCardMirror::kNetworkClass) + "\\" + ifname + "\\Connection",
-                 name);
+    return Value(std::string(RegistryPaths::kNetworkClass) + "\\" + ifname + "\\Connection", name);
   }
   std::vector<std::string> Cards() {
-    int32_t handle = reg.OpenKey(HKEY_LOCAL_MACHINE, NetworkCardMirror::kCardList);
+    int32_t handle = reg.OpenKey(HKEY_LOCAL_MACHINE, RegistryPaths::kNetworkCards);
     std::vector<std::string> names = reg.EnumKey(handle);
     reg.CloseKey(handle);
     return names;
@@ -104,11 +100,11 @@ TEST_F(MirrorTest, LaterRunsKeepNumbersAndProgramValuesAndDropStaleCards) {
   NetworkCardMirror mirror(sources);
   ASSERT_EQ(mirror.Update(*store), 0);
   int32_t connection = reg.OpenKey(
-      HKEY_LOCAL_MACHINE, std::string(NetworkCardMirror::kNetworkClass) + "\\eth0\\Connection");
+      HKEY_LOCAL_MACHINE, std::string(RegistryPaths::kNetworkClass) + "\\eth0\\Connection");
   ASSERT_EQ(reg.SetValueLong(connection, 0, "ShowIcon"), 0);
   reg.CloseKey(connection);
   // A card of an interface long gone, with a subkey of its own, and a second card for eth0.
-  int32_t cards = reg.OpenKey(HKEY_LOCAL_MACHINE, NetworkCardMirror::kCardList);
+  int32_t cards = reg.OpenKey(HKEY_LOCAL_MACHINE, RegistryPaths::kNetworkCards);
   int32_t stale = reg.CreateKey(cards, "7");
   reg.SetValue(stale, "gone0", "ServiceName");
   reg.CloseKey(reg.CreateKey(stale, "Extra"));
@@ -159,9 +155,9 @@ TEST_F(MirrorTest, ConnectionNames) {
 }
 
 TEST_F(MirrorTest, AnUnusableStoreGivesItsCode) {
-  SqliteRegistry unusable("");
-  ASSERT_NE(unusable.OpenResult(), 0);
-  EXPECT_EQ(NetworkCardMirror(sources).Update(unusable), unusable.OpenResult());
+  std::unique_ptr<SqliteRegistry> unusable =
+      SqliteRegistry::Refusing(SqliteRegistry::ERROR_REGISTRY_IO_FAILED);
+  EXPECT_EQ(NetworkCardMirror(sources).Update(*unusable), SqliteRegistry::ERROR_REGISTRY_IO_FAILED);
 }
 
 }  // namespace

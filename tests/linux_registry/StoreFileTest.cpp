@@ -19,21 +19,13 @@
 #include <vector>
 
 #include "linux/SqliteRegistry.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 using namespace Registry;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 uint32_t Mode(const std::string& path) {
   struct stat st {};
@@ -208,7 +200,7 @@ TEST_F(StoreFileTest, TwoProcessesShareOneStore) {
 
 TEST_F(StoreFileTest, ADamagedFileIsMovedAsideAndOpensFail) {
   Fill(path, 400);
-  const std::string valid = ReadFile(path);
+  const std::string valid = ReadAll(path);
   ASSERT_GT(valid.size(), 16384u);
   struct Case {
     const char* what;
@@ -233,7 +225,7 @@ TEST_F(StoreFileTest, ADamagedFileIsMovedAsideAndOpensFail) {
                 SqliteRegistry::ERROR_REGISTRY_CORRUPT);
       const std::string& aside = store.MovedAsidePath();
       EXPECT_EQ(aside.rfind(path + ".corrupt-", 0), 0u) << aside;
-      EXPECT_EQ(ReadFile(aside), c.bytes) << "kept as it was";
+      EXPECT_EQ(ReadAll(aside), c.bytes) << "kept as it was";
       EXPECT_FALSE(fs::exists(path));
       fs::remove(aside);
     }
@@ -249,12 +241,12 @@ TEST_F(StoreFileTest, AnotherProgramsDatabaseIsLeftAlone) {
                          nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
-  const std::string before = ReadFile(path);
+  const std::string before = ReadAll(path);
 
   SqliteRegistry store(path);
   EXPECT_EQ(store.OpenResult(), SqliteRegistry::ERROR_BADDB);
   EXPECT_EQ(store.MovedAsidePath(), "");
-  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_EQ(ReadAll(path), before);
 }
 
 TEST_F(StoreFileTest, APlaceWhereNoFileCanBeMadeFailsOpens) {
@@ -268,7 +260,50 @@ TEST_F(StoreFileTest, APlaceWhereNoFileCanBeMadeFailsOpens) {
     EXPECT_EQ(OpenKey(store, "SOFTWARE", KEY_READ, &out), store.OpenResult()) << where;
     EXPECT_EQ(out, 0) << where;
   }
-  EXPECT_EQ(ReadFile(dir + "/plain"), "a file, not a directory");
+  EXPECT_EQ(ReadAll(dir + "/plain"), "a file, not a directory");
+}
+
+TEST_F(StoreFileTest, TheFactoryGivesTheStoreOrTheCodeWhyNot) {
+  Fill(path, 1);
+  const std::string damaged = dir + "/damaged.sqlite3";
+  WriteFile(damaged, std::string(8192, 'x'));
+  const std::string foreign = dir + "/foreign.sqlite3";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(foreign.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(text)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  struct Case {
+    std::string path;
+    int32_t error;
+    bool movedAside;
+  } cases[] = {
+      {path, ERROR_SUCCESS, false},
+      {":memory:", ERROR_SUCCESS, false},
+      {damaged, SqliteRegistry::ERROR_REGISTRY_CORRUPT, true},
+      {foreign, SqliteRegistry::ERROR_BADDB, false},
+      {dir, SqliteRegistry::ERROR_REGISTRY_IO_FAILED, false},
+  };
+  for (const Case& c : cases) {
+    SqliteRegistry::Opened opened = SqliteRegistry::Open(c.path);
+    EXPECT_EQ(opened.error, c.error) << c.path;
+    EXPECT_EQ(opened.store != nullptr, c.error == ERROR_SUCCESS) << c.path;
+    EXPECT_EQ(opened.movedAside.rfind(c.path + ".corrupt-", 0) == 0, c.movedAside)
+        << c.path << ": " << opened.movedAside;
+  }
+}
+
+TEST(RefusingStore, AnswersItsCodeAndClosesRoots) {
+  std::unique_ptr<SqliteRegistry> store =
+      SqliteRegistry::Refusing(SqliteRegistry::ERROR_REGISTRY_CORRUPT);
+  int32_t out = 0x7777;
+  EXPECT_EQ(OpenKey(*store, "SOFTWARE", KEY_READ, &out), SqliteRegistry::ERROR_REGISTRY_CORRUPT);
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(CreateKey(*store, "SOFTWARE", KEY_ALL_ACCESS, &out),
+            SqliteRegistry::ERROR_REGISTRY_CORRUPT);
+  EXPECT_EQ(SetDword(*store, HKEY_LOCAL_MACHINE, "V", 1), SqliteRegistry::ERROR_REGISTRY_CORRUPT);
+  EXPECT_EQ(store->RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+  EXPECT_EQ(store->RegCloseKey(0x40), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(store->OpenResult(), SqliteRegistry::ERROR_REGISTRY_CORRUPT);
 }
 
 // What a user without write rights sees of a store: reads work, write access is denied.
@@ -311,13 +346,13 @@ TEST_F(StoreFileTest, AStoreTheUserCannotWriteIsReadOnly) {
     }
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
     ASSERT_EQ(c.restrict(), 0);
-    const std::string before = ReadFile(path);
+    const std::string before = ReadAll(path);
     std::string report = InChild([&] { return ReadOnlyReport(path); });
     if (report == "cannot drop privileges") GTEST_SKIP() << report;
     EXPECT_EQ(report,
               "result=0 readonly=1 open-all=5/0 open-read=0 query=1 create-existing=0 "
               "create-new=5 set=5 delete-value=5 delete-key=5");
-    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(ReadAll(path), before);
     ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "linux/SqliteRegistry.h"
+#include "support/Bytes.h"
 
 using namespace Registry;
 
@@ -15,7 +16,8 @@ namespace {
 
 constexpr char kCanary = '\xCC';
 constexpr uint32_t kUntouched = 0x7777;
-constexpr int32_t HKEY_CURRENT_CONFIG_ROOT = static_cast<int32_t>(0x80000005u);
+constexpr int32_t kRoots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS,
+                              HKEY_CURRENT_CONFIG};
 
 std::string Canaries(size_t n) {
   return std::string(n, kCanary);
@@ -24,10 +26,6 @@ std::string Canaries(size_t n) {
 // `written` at the start of a buffer of `total` bytes, canaries after it.
 std::string Buffer(const std::string& written, size_t total) {
   return written + Canaries(total - written.size());
-}
-
-std::string Bytes(const char* text, size_t size) {
-  return std::string(text, size);
 }
 
 class StoreTest : public ::testing::Test {
@@ -125,18 +123,40 @@ TEST_F(StoreTest, BadHandlesGive6AndLeaveEveryOutputAsItWas) {
 }
 
 TEST_F(StoreTest, RootsAreSeparateTreesAndStayOpen) {
-  const int32_t roots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS,
-                           static_cast<int32_t>(0x80000005u)};
-  for (int32_t root : roots) {
+  for (int32_t root : kRoots) {
     int32_t key = Create("Shared", root);
     Put(key, "Root", REG_DWORD, std::string(reinterpret_cast<const char*>(&root), 4));
     EXPECT_EQ(store.RegCloseKey(root), ERROR_SUCCESS) << "a root closes, and stays usable";
   }
-  for (int32_t root : roots) {
+  for (int32_t root : kRoots) {
     int32_t key = Open("Shared", root);
     EXPECT_EQ(Values(key), std::vector<std::string>{
                                "Root=4:" + std::string(reinterpret_cast<const char*>(&root), 4)});
   }
+}
+
+TEST_F(StoreTest, AResetStoreIsAsFresh) {
+  std::vector<int32_t> handles;
+  for (int32_t root : kRoots) {
+    handles.push_back(Create("Old\\Deeper", root));
+    Put(handles.back(), "Value", REG_SZ, Bytes("old", 4));
+    Put(root, "OnTheRoot", REG_DWORD, Bytes("\1\0\0\0", 4));
+  }
+  SqliteRegistry fresh(":memory:");
+  int32_t freshFirst = 0;
+  ASSERT_EQ(fresh.RegCreateKeyExA(HKEY_USERS, "New", 0, "", 0, KEY_ALL_ACCESS, nullptr, &freshFirst,
+                                  nullptr),
+            ERROR_SUCCESS);
+
+  ASSERT_EQ(store.Reset(), ERROR_SUCCESS);
+  for (int32_t handle : handles)
+    EXPECT_EQ(store.RegCloseKey(handle), ERROR_INVALID_HANDLE) << "handle " << handle;
+  for (int32_t root : kRoots) {
+    EXPECT_EQ(Subkeys(root), std::vector<std::string>{}) << "root " << root;
+    EXPECT_EQ(Values(root), std::vector<std::string>{}) << "root " << root;
+  }
+  EXPECT_EQ(Create("New", HKEY_USERS), freshFirst) << "handles count from the start again";
+  EXPECT_EQ(Subkeys(HKEY_USERS), std::vector<std::string>{"New"});
 }
 
 TEST_F(StoreTest, EveryOpenGivesItsOwnHandle) {
@@ -195,6 +215,28 @@ TEST_F(StoreTest, NamesMatchWithoutCaseAndKeepTheirFirstCase) {
   EXPECT_EQ(Values(key),
             (std::vector<std::string>{Bytes("ShowIcon=4:\0\0\0\0", 15), Bytes("Other=1:o", 10)}))
       << "overwritten in place, first name kept";
+}
+
+// Every byte but the NUL, in names long enough to be folded in pieces: only ASCII letters meet
+// their other case.
+TEST_F(StoreTest, NamesFoldOnlyAsciiLetters) {
+  int32_t key = Create("Bytes");
+  for (int c = 1; c < 256; ++c)
+    Put(key, std::string(11, static_cast<char>(c)).c_str(), REG_BINARY,
+        std::string(1, static_cast<char>(c)));
+  EXPECT_EQ(Values(key).size(), 255u - 26u);
+  for (int c = 1; c < 256; ++c) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const int upper = c >= 'a' && c <= 'z' ? c - 32 : c;
+    const std::string name(11, static_cast<char>(upper));
+    uint8_t data[4] = {};
+    uint32_t size = sizeof data;
+    ASSERT_EQ(store.RegQueryValueExA(key, name.c_str(), nullptr, nullptr, data, &size),
+              ERROR_SUCCESS)
+        << "byte " << c;
+    // A letter's value holds what its lower case wrote last.
+    EXPECT_EQ(data[0], letter ? upper + 32 : c) << "byte " << c;
+  }
 }
 
 TEST_F(StoreTest, SubkeyPaths) {
@@ -448,7 +490,7 @@ TEST_F(StoreTest, DeleteKeyAndValue) {
   EXPECT_EQ(store.RegDeleteKeyA(parent, "Missing"), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(store.RegDeleteKeyA(parent, "\\Child"), ERROR_BAD_PATHNAME);
   EXPECT_EQ(store.RegDeleteKeyA(HKEY_LOCAL_MACHINE, ""), ERROR_ACCESS_DENIED) << "a root";
-  EXPECT_EQ(store.RegDeleteKeyA(Open("", HKEY_CURRENT_CONFIG_ROOT), ""), ERROR_ACCESS_DENIED)
+  EXPECT_EQ(store.RegDeleteKeyA(Open("", HKEY_CURRENT_CONFIG), ""), ERROR_ACCESS_DENIED)
       << "a root, through a handle opened onto it";
   EXPECT_EQ(store.RegDeleteKeyA(parent, "CHILD\\grandchild"), ERROR_SUCCESS);
   EXPECT_TRUE(Values(Create("Child\\Grandchild", parent)).empty()) << "its values went with it";

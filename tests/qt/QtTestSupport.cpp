@@ -1,22 +1,9 @@
 #include "QtTestSupport.h"
 
-#include <QApplication>
-#include <cstdlib>
+#include "support/QtTestApplication.h"
 
-namespace {
-
-// Before any Qt object: no display and no session bus, whatever the shell has.
-const bool kEnvironment = [] {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
-  return true;
-}();
-
-int argc = 1;
-char arg0[] = "qt_tests";
-char* argv[] = {arg0, nullptr};
-
-}  // namespace
+// Before any Qt object.
+static const bool kEnvironment = QtTestApplication::Prepare("offscreen");
 
 void RecordingSink::OnEvent(const std::string& source, FormEvent event, const MouseArgs& args) {
   events.push_back({source, event, args});
@@ -44,9 +31,8 @@ int RecordingSink::Count(FormEvent event) const {
 }
 
 std::unique_ptr<QtFormsRuntime> MakeRuntime() {
-  static QApplication* app = new QApplication(argc, argv);  // lives as long as the process
-  (void)app;
-  return std::make_unique<QtFormsRuntime>(argc, argv);
+  QtTestApplication::Get();
+  return std::make_unique<QtFormsRuntime>(QtTestApplication::Argc(), QtTestApplication::Argv());
 }
 
 ControlLayout LabelAt(std::string name, std::string container, TwipsRect rect, std::string caption,

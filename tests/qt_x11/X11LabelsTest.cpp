@@ -14,12 +14,9 @@
 #include "qt/QtFormWindow.h"
 #include "qt/QtFormsRuntime.h"
 #include "qt/QtLabel.h"
+#include "support/QtTestApplication.h"
 
 namespace {
-
-int argc = 1;
-char arg0[] = "qt_x11_tests";
-char* argv[] = {arg0, nullptr};
 
 class NoEvents : public FormEventSink {
  public:
@@ -98,10 +95,8 @@ QRect InkAtOne(const QtLabel& label) {
 
 TEST(X11LabelsTest, MonitorCaptionsShowInsideTheirBoxes) {
   if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
-  static QApplication* app = new QApplication(argc, argv);
-  (void)app;
-  QtFormsRuntime runtime(argc, argv);
+  QtTestApplication::Get();
+  QtFormsRuntime runtime(QtTestApplication::Argc(), QtTestApplication::Argv());
   NoEvents sink;
   Shown shown;
   ShowMonitor(runtime, sink, shown);

@@ -18,17 +18,9 @@
 #include "qt/QtFormsRuntime.h"
 #include "qt/QtLabel.h"
 #include "support/PrintQString.h"
+#include "support/QtTestApplication.h"
 
 namespace {
-
-const bool kEnvironment = [] {
-  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
-  return true;
-}();
-
-int argc = 1;
-char arg0[] = "qt_x11_tests";
-char* argv[] = {arg0, nullptr};
 
 class Sink : public FormEventSink {
  public:
@@ -121,10 +113,10 @@ class X11RuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
+    QtTestApplication::Get();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    runtime = std::make_unique<QtFormsRuntime>(argc, argv);
+    runtime =
+        std::make_unique<QtFormsRuntime>(QtTestApplication::Argc(), QtTestApplication::Argv());
     form = runtime->CreateForm(Layout(), sink);
   }
   QtFormWindow& Window() { return static_cast<QtForm&>(*form).Window(); }

@@ -1,61 +1,20 @@
 #include <gtest/gtest.h>
 
-#include "support/ErrorOf.h"
-
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "linux/SqliteRegistry.h"
+#include "platform/ForwardingRegistry.h"
 #include "registry/hsReg.h"
 #include "runtime/RuntimeError.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 
 using namespace Registry;
 
 namespace {
-
-
-std::string Bytes(const char* text, size_t size) {
-  return std::string(text, size);
-}
-
-// Passes every call to a real store; tests override the calls they watch or script.
-class ForwardingRegistry : public RegistryApi {
- public:
-  explicit ForwardingRegistry(std::shared_ptr<RegistryApi> inner) : inner_(std::move(inner)) {}
-  int32_t RegOpenKeyExA(int32_t h, const char* s, uint32_t o, uint32_t a, int32_t* r) override {
-    return inner_->RegOpenKeyExA(h, s, o, a, r);
-  }
-  int32_t RegCloseKey(int32_t h) override { return inner_->RegCloseKey(h); }
-  int32_t RegCreateKeyExA(int32_t h, const char* s, uint32_t r, const char* c, uint32_t o,
-                          uint32_t a, const void* sa, int32_t* out, uint32_t* d) override {
-    return inner_->RegCreateKeyExA(h, s, r, c, o, a, sa, out, d);
-  }
-  int32_t RegEnumKeyExA(int32_t h, uint32_t i, char* n, uint32_t* nl, uint32_t* r, char* c,
-                        uint32_t* cl, void* t) override {
-    return inner_->RegEnumKeyExA(h, i, n, nl, r, c, cl, t);
-  }
-  int32_t RegDeleteKeyA(int32_t h, const char* s) override { return inner_->RegDeleteKeyA(h, s); }
-  int32_t RegQueryValueExA(int32_t h, const char* n, uint32_t* r, uint32_t* t, uint8_t* d,
-                           uint32_t* s) override {
-    return inner_->RegQueryValueExA(h, n, r, t, d, s);
-  }
-  int32_t RegSetValueExA(int32_t h, const char* n, uint32_t r, uint32_t t, const uint8_t* d,
-                         uint32_t s) override {
-    return inner_->RegSetValueExA(h, n, r, t, d, s);
-  }
-  int32_t RegEnumValueA(int32_t h, uint32_t i, char* n, uint32_t* nl, uint32_t* r, uint32_t* t,
-                        uint8_t* d, uint32_t* s) override {
-    return inner_->RegEnumValueA(h, i, n, nl, r, t, d, s);
-  }
-  int32_t RegDeleteValueA(int32_t h, const char* n) override {
-    return inner_->RegDeleteValueA(h, n);
-  }
-
- private:
-  std::shared_ptr<RegistryApi> inner_;
-};
 
 class HsRegTest : public ::testing::Test {
  protected:

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <thread>
@@ -37,6 +38,13 @@ class Churner {
   static constexpr int kBurstPairs = 64;
   std::atomic<int64_t> added{0}, deleted{0}, refused{0}, bursts{0};
 
+  // The first requests the kernel refused, with its errno, to be read once stopped.
+  std::string Refusals() const {
+    std::string text;
+    for (const auto& r : refusals_) text += "\n  " + r;
+    return text;
+  }
+
  private:
   static constexpr int kSlots = 12;
   static constexpr uint32_t kBurstGroup = 77;
@@ -49,15 +57,12 @@ class Churner {
       std::vector<std::string> pair{"wb" + stem, "wp" + stem};
       book_.Adding(pair);
       auto asked = Clock::now();
-      if (requests.AddVethPair(pair[0], pair[1], kBurstGroup) != 0) {
-        ++refused;
-        continue;
-      }
+      if (Refused(requests.AddVethPair(pair[0], pair[1], kBurstGroup), "add " + pair[0])) continue;
       book_.Added(pair, asked, Clock::now());
       names.insert(names.end(), pair.begin(), pair.end());
     }
     book_.Deleting(names, Clock::now());
-    refused += requests.DeleteGroup(kBurstGroup) != 0;
+    Refused(requests.DeleteGroup(kBurstGroup), "delete the burst's group");
     book_.Deleted(names, Clock::now());
     ++bursts;
   }
@@ -79,19 +84,16 @@ class Churner {
         std::vector<std::string> pair{"wc" + std::to_string(serial), "wd" + std::to_string(serial)};
         book_.Adding(pair);
         auto asked = Clock::now();
-        if (requests.AddVethPair(pair[0], pair[1]) != 0) {
-          ++refused;
-          continue;
-        }
+        if (Refused(requests.AddVethPair(pair[0], pair[1]), "add " + pair[0])) continue;
         book_.Added(pair, asked, Clock::now());
         ++added;
         if (random() % 3 == 0)
-          for (const auto& name : pair) refused += requests.SetUp(name) != 0;
+          for (const auto& name : pair) Refused(requests.SetUp(name), "set " + name + " up");
         slot = pair[0];
       } else {
         std::string peer = "wd" + slot->substr(2);
         book_.Deleting({*slot, peer}, Clock::now());
-        refused += requests.Delete(*slot) != 0;
+        Refused(requests.Delete(*slot), "delete " + *slot);
         book_.Deleted({*slot, peer}, Clock::now());
         ++deleted;
         slot.reset();
@@ -99,7 +101,16 @@ class Churner {
     }
   }
 
+  // 0, or the refused request `what` counted and noted.
+  bool Refused(int error, const std::string& what) {
+    if (error == 0) return false;
+    ++refused;
+    if (refusals_.size() < 20) refusals_.push_back(what + ": " + std::strerror(error));
+    return true;
+  }
+
   LinkLifetimes& book_;
+  std::vector<std::string> refusals_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
@@ -191,7 +202,7 @@ TEST(InterfaceChurn, EveryReadIsCompleteWhileVethPairsComeAndGo) {
         static_cast<long long>(slow.reads), static_cast<long long>(before.rssKiB),
         static_cast<long long>(after.rssKiB), before.openFds, after.openFds);
     EXPECT_GT(churner.added, 10) << "the links hardly changed";
-    EXPECT_EQ(churner.refused, 0);
+    EXPECT_EQ(churner.refused, 0) << churner.Refusals();
     for (const Reader* r : {&fast, &slow}) {
       EXPECT_EQ(r->faultyReads, 0) << "of " << r->reads << " reads:" << Report(*r);
       EXPECT_EQ(r->boxes, 0) << "the table could not be read at all";

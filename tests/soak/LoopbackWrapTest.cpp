@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -56,17 +58,17 @@ class LoopbackStream {
 
   std::atomic<uint64_t> received{0};
   std::atomic<bool> done{false};
+  std::atomic<int> sendError{0};  // the errno that ended the sending early, or 0
 
  private:
   void Send(sockaddr_in to, uint64_t bytes) {
     int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     std::vector<char> chunk(1 << 20, 'w');
-    if (connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
-      for (uint64_t sent = 0; sent < bytes;) {
-        ssize_t n = send(s, chunk.data(), std::min<uint64_t>(chunk.size(), bytes - sent), 0);
-        if (n <= 0) break;
-        sent += static_cast<uint64_t>(n);
-      }
+    if (connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) sendError = errno;
+    for (uint64_t sent = 0; sendError == 0 && sent < bytes;) {
+      ssize_t n = send(s, chunk.data(), std::min<uint64_t>(chunk.size(), bytes - sent), 0);
+      if (n <= 0) sendError = n < 0 ? errno : EPIPE;
+      sent += n > 0 ? static_cast<uint64_t>(n) : 0;
     }
     close(s);
   }
@@ -134,7 +136,8 @@ TEST(LoopbackWrap, ShownDifferencesAddUpToTheKernelsCountersAcrossTheWrap) {
         view.Sample();
       }
       stream.Join();
-      EXPECT_EQ(stream.received, k4GiB + k4GiB / 16) << "the stream broke off";
+      EXPECT_EQ(stream.received, k4GiB + k4GiB / 16)
+          << "the stream broke off: " << std::strerror(stream.sendError);
     }
     std::this_thread::sleep_for(100ms);  // the last acknowledgements
     view.Sample();
