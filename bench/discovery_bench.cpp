@@ -13,8 +13,8 @@
 
 namespace {
 
-const std::string kCards = NetworkCardMirror::kCardList;
-const std::string kClass = NetworkCardMirror::kNetworkClass;
+const std::string kCards = RegistryPaths::kNetworkCards;
+const std::string kClass = RegistryPaths::kNetworkClass;
 
 // Only the environment is asked for when no icon needs switching off.
 class QuietOs : public OsServices {

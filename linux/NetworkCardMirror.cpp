@@ -214,7 +214,7 @@ int32_t NetworkCardMirror::Update(RegistryApi& registry) const {
 int32_t NetworkCardMirror::UpdateCards(RegistryApi& registry,
                                        const std::vector<std::string>& interfaces) const {
   OpenedKey cards(registry);
-  if (int32_t rc = cards.Create(HKEY_LOCAL_MACHINE, kCardList)) return rc;
+  if (int32_t rc = cards.Create(HKEY_LOCAL_MACHINE, RegistryPaths::kNetworkCards)) return rc;
   FirstError result;
   // A card whose interface is still there keeps its number; the others go.
   std::map<std::string, std::string> cardOf;
@@ -252,7 +252,7 @@ int32_t NetworkCardMirror::UpdateCards(RegistryApi& registry,
 int32_t NetworkCardMirror::UpdateConnection(RegistryApi& registry,
                                             const std::string& ifname) const {
   OpenedKey connection(registry);
-  std::string path = std::string(kNetworkClass) + "\\" + ifname + "\\Connection";
+  std::string path = std::string(RegistryPaths::kNetworkClass) + "\\" + ifname + "\\Connection";
   if (int32_t rc = connection.Create(HKEY_LOCAL_MACHINE, path)) return rc;
   FirstError result;
   result.Note(WriteString(registry, connection.handle(), "Name", ConnectionName(ifname)));

@@ -19,9 +19,6 @@
 // Works through the registry functions only, so on any store.
 class NetworkCardMirror {
  public:
-  static constexpr const char* kCardList = RegistryPaths::kNetworkCards;
-  static constexpr const char* kNetworkClass = RegistryPaths::kNetworkClass;
-
   // Where the system is read; tests point these at a tree of their own. NetworkManager's files
   // are only read.
   struct Sources {

@@ -129,10 +129,8 @@ TEST(X11LabelsTest, AtRatioTwoCaptionsDoubleAndStillFit) {
     EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
     return;
   }
-  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
-  static QApplication* app = new QApplication(argc, argv);
-  (void)app;
-  QtFormsRuntime runtime(argc, argv);
+  QtTestApplication::Get();
+  QtFormsRuntime runtime(QtTestApplication::Argc(), QtTestApplication::Argv());
   NoEvents sink;
   Shown shown;
   ShowMonitor(runtime, sink, shown);
