@@ -50,7 +50,8 @@ class QtForm : public Form {
   // Raises Load once; Run calls it before entering the event loop.
   void Load();
   void Deliver(const std::string& source, FormEvent event, const MouseArgs& args);
-  // Sets the outer rectangle in screen pixels; either part may stay as it is.
+  // Sets the outer rectangle in screen pixels; either part may stay as it is. The outer
+  // rectangle is the one Windows would give the window: see ToolWindowFrame.
   void MovePixels(std::optional<QPoint> topLeft, std::optional<QSize> size);
   void StopTimers();
 
@@ -64,6 +65,7 @@ class QtForm : public Form {
 
   void Build(const FormLayout& layout);
   QWidget& ContainerOf(const ControlLayout& control);
+  QRect OuterPixels() const;
   void ApplyOuter(const OuterRect& outer);
   void PlaceThroughCompositor();
   void FrameChanged();
