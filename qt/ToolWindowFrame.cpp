@@ -4,10 +4,11 @@
 
 namespace {
 
-// SM_CXFIXEDFRAME and SM_CYSMCAPTION at 96 DPI, as Windows (and Wine) report them for a tool
-// window with WS_CAPTION and no sizing frame: the caption's own line below it is included.
+// SM_CXFIXEDFRAME and SM_CYSMCAPTION at 96 DPI, as Wine reports them for a tool window with
+// WS_CAPTION and no sizing frame (the classic metrics: a 15-pixel small caption and the line
+// below it). The Windows forms run time's client area for the same outer rectangle is the check.
 constexpr int kBorder96 = 3;
-constexpr int kSmallCaption96 = 17;
+constexpr int kSmallCaption96 = 16;
 constexpr double kBaseDpi = 96;
 
 // As GetSystemMetricsForDpi: in proportion to the DPI, rounded to the nearest pixel; a DPI that

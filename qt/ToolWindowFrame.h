@@ -5,7 +5,7 @@
 #include <QSize>
 
 // The frame that Windows gives a fixed tool window: borders and a small caption bar, at a given
-// logical DPI (3 and 17 pixels at 96 DPI, scaled in proportion as Windows scales its metrics).
+// logical DPI (3 and 16 pixels at 96 DPI, scaled in proportion as Windows scales its metrics).
 // A form's outer rectangle is the Windows one, so its client area is that rectangle less this
 // frame on every desktop. Whatever frame a window manager draws instead (none, where nothing
 // draws one) goes around that client area and ends where the outer rectangle ends, at its

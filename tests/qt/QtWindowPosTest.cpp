@@ -37,10 +37,10 @@ TEST(QtWindowPosTest, TopmostSetAndClearedOnTheLiveWindow) {
   // Without the flags the outer rectangle is set, in pixels: the client area is that less the
   // Windows frame, and the offscreen platform's 2-pixel frame ends where it ends.
   EXPECT_EQ(setWindowPos(form->hWnd(), HWND_NOTOPMOST, 30, 40, 0, 0, SWP_NOSIZE), 1);
-  EXPECT_EQ(window.geometry(), QRect(34, 61, 194, 77));
+  EXPECT_EQ(window.geometry(), QRect(34, 60, 194, 78));
   EXPECT_EQ(form->Rect(), (TwipsRect{450, 600, 3000, 1500}));
   EXPECT_EQ(setWindowPos(form->hWnd(), HWND_NOTOPMOST, 0, 0, 150, 90, SWP_NOMOVE), 1);
-  EXPECT_EQ(window.geometry(), QRect(34, 61, 144, 67));
+  EXPECT_EQ(window.geometry(), QRect(34, 60, 144, 68));
   EXPECT_EQ(form->Rect(), (TwipsRect{450, 600, 2250, 1350}));
 }
 
