@@ -185,13 +185,13 @@ void QtForm::Move(int32_t left, int32_t top, int32_t width, int32_t height) {
 
 void QtForm::MovePixels(std::optional<QPoint> topLeft, std::optional<QSize> size) {
   const QtScreen& screen = runtime_.Pixels();
-  const QRect now = OuterPixels();
-  const QRect pixels(topLeft.value_or(now.topLeft()), size.value_or(now.size()));
-  const TwipsRect nowTwips = Rect();
-  outer_ = OuterRect{TwipsRect{topLeft ? screen.TwipsX(pixels.x()) : nowTwips.Left,
-                               topLeft ? screen.TwipsY(pixels.y()) : nowTwips.Top,
-                               size ? screen.TwipsX(pixels.width()) : nowTwips.Width,
-                               size ? screen.TwipsY(pixels.height()) : nowTwips.Height},
+  const QRect stands = OuterPixels();
+  const QRect pixels(topLeft.value_or(stands.topLeft()), size.value_or(stands.size()));
+  const TwipsRect now = Rect();
+  outer_ = OuterRect{TwipsRect{topLeft ? screen.TwipsX(pixels.x()) : now.Left,
+                               topLeft ? screen.TwipsY(pixels.y()) : now.Top,
+                               size ? screen.TwipsX(pixels.width()) : now.Width,
+                               size ? screen.TwipsY(pixels.height()) : now.Height},
                      pixels};
   ApplyOuter(outer_);
 }
