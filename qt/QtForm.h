@@ -65,8 +65,8 @@ class QtForm : public Form {
 
   void Build(const FormLayout& layout);
   QWidget& ContainerOf(const ControlLayout& control);
-  QRect OuterPixels() const;
   void ApplyOuter(const OuterRect& outer);
+  QRect OuterPixels() const;
   void PlaceThroughCompositor();
   void FrameChanged();
   template <class T>
