@@ -50,8 +50,7 @@ class QtForm : public Form {
   // Raises Load once; Run calls it before entering the event loop.
   void Load();
   void Deliver(const std::string& source, FormEvent event, const MouseArgs& args);
-  // Sets the outer rectangle in screen pixels; either part may stay as it is. The outer
-  // rectangle is the one Windows would give the window: see ToolWindowFrame.
+  // Sets the outer rectangle in screen pixels; either part may stay as it is.
   void MovePixels(std::optional<QPoint> topLeft, std::optional<QSize> size);
   void StopTimers();
 
