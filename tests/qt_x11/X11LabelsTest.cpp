@@ -41,7 +41,7 @@ void ShowMonitor(QtFormsRuntime& runtime, FormEventSink& sink, Shown& shown) {
       {"lblBPSr", "2147483647"},
       {"lblType", "Local Area Connection - 100 Mbps"}};
   for (auto [name, text] : texts) shown.form->Controls(name).Caption(text);
-  shown.form->Move(150, 150, 3300, 3000);  // tall enough to show Label5 as well
+  shown.form->Move(150, 150, 3300, 3300);  // tall enough to show Label5 as well
   shown.form->Show();
   shown.window = &static_cast<QtForm&>(*shown.form).Window();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.window->windowHandle()));
