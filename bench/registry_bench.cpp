@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "discovery/RegistryPaths.h"
+#include "platform/RegistryPaths.h"
 #include "linux/NetworkCardMirror.h"
 #include "linux/SqliteRegistry.h"
 #include "registry/hsReg.h"

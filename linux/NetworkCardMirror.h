@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/RegistryPaths.h"
+#include "platform/RegistryPaths.h"
 #include "linux/InterfaceDescription.h"
 #include "platform/Registry.h"
 

@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "discovery/RegistryPaths.h"
+#include "platform/RegistryPaths.h"
 #include "discovery/modEnum.h"
 #include "linux/LinuxOsServices.h"
-#include "linux/NetworkCardMirror.h"
 #include "linux/SqliteRegistry.h"
 #include "runtime/Text.h"
 #include "support/FakeLabel.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/RegistryPaths.h"
+#include "platform/RegistryPaths.h"
 #include "linux/InterfaceDescription.h"
 #include "linux/NetworkCardMirror.h"
 #include "linux/SqliteRegistry.h"
