@@ -2,9 +2,10 @@
 
 #include <QString>
 #include <QtGlobal>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "linux/UserNotice.h"
 
 namespace {
 
@@ -69,10 +70,10 @@ void DisplayOpening::Opened() {
 
 std::string DisplayOpening::Failure(const char* display, const char* waylandDisplay,
                                     const std::string& complaint) {
-  std::string line = "wirewatch: cannot open display";
+  std::string line = "cannot open display";
   if (Set(display)) line += std::string(" ") + display;
   if (Set(waylandDisplay)) line += std::string(Set(display) ? " or " : " ") + waylandDisplay;
   if (!Set(display) && !Set(waylandDisplay)) line += ": neither DISPLAY nor WAYLAND_DISPLAY is set";
   if (!complaint.empty()) line += " (" + complaint + ")";
-  return line + "\n";
+  return line;
 }

@@ -17,7 +17,7 @@ class DisplayOpening {
   // The display is open: Qt's messages go where they went before, the held ones first.
   void Opened();
 
-  // The line said when no display could be opened, for the given environment and the first
+  // What is said when no display could be opened, for the given environment and the first
   // complaint of Qt's platform plugins (empty when there was none).
   static std::string Failure(const char* display, const char* waylandDisplay,
                              const std::string& complaint);

@@ -10,9 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "linux/UserNotice.h"
 
 namespace {
 
@@ -21,10 +22,6 @@ bool PrivateDirectory(const std::string& path) {
   struct stat info {};
   return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
          (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-void Say(const std::string& text) {
-  std::fprintf(stderr, "wirewatch: %s\n", text.c_str());
 }
 
 // The abstract-namespace address of `name`; its length goes to `length`.
@@ -63,10 +60,11 @@ SingleInstance::~SingleInstance() {
 
 bool SingleInstance::AnotherRunning() {
   if (answer_) return *answer_;
-  if (!place_.why.empty()) Say(place_.why);
+  if (!place_.why.empty()) UserNotice::Say(place_.why);
   answer_ = place_.lockPath.empty() ? SocketHeld() : LockHeld();
   if (*answer_)
-    Say("already running for this user; double-click its icon in the notification area to "
+    UserNotice::Say(
+        "already running for this user; double-click its icon in the notification area to "
         "show its window");
   return *answer_;
 }
@@ -102,9 +100,9 @@ bool SingleInstance::SocketHeld() {
   close(fd);
   const long user = error == EADDRINUSE ? ListenersUser(address, length) : -1;
   if (user == static_cast<long>(geteuid())) return true;
-  Say("cannot tell whether another copy runs: the local socket @" + place_.socketName +
-      (user >= 0 ? " belongs to user " + std::to_string(user)
-                 : " cannot be had (" + std::string(std::strerror(error)) + ")"));
+  UserNotice::Say("cannot tell whether another copy runs: the local socket @" + place_.socketName +
+                  (user >= 0 ? " belongs to user " + std::to_string(user)
+                             : " cannot be had (" + std::string(std::strerror(error)) + ")"));
   return false;
 }
 
