@@ -33,10 +33,8 @@ std::string Complaint() {
 
 void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) {
-    const std::string line = DisplayOpening::Failure(std::getenv("DISPLAY"),
-                                                     std::getenv("WAYLAND_DISPLAY"), Complaint());
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+    UserNotice::Say(DisplayOpening::Failure(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                            Complaint()));
     // Inside the application object's constructor: nothing is left to tidy up that the system
     // does not take back.
     std::_Exit(1);
