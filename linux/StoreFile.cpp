@@ -263,31 +263,6 @@ int32_t OpenChecked(const std::string& path, StoreFile::Opened& opened) {
   return rc != Registry::ERROR_SUCCESS ? rc : CheckLayout(*db);
 }
 
-}  // namespace
-
-StoreFile::Opened StoreFile::Open(const std::string& path) {
-  Opened opened;
-  opened.error = Guarded([&] { return OpenChecked(path, opened); });
-  if (opened.error != Registry::ERROR_SUCCESS) opened.db.reset();
-  return opened;
-}
-
-std::string StoreFile::DefaultPath() {
-  if (const char* path = std::getenv("WIREWATCH_REGISTRY"); path != nullptr && *path != '\0')
-    return path;
-  std::string data;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
-    data = xdg;
-  } else {
-    std::string home = HomeDirectory();
-    if (home.empty()) return {};
-    data = home + "/.local/share";
-  }
-  return data + "/wirewatch/registry.sqlite3";
-}
-
-namespace {
-
 std::string ErrnoText(int error) {
   return std::strerror(error);
 }
@@ -326,6 +301,27 @@ std::string FileFault(const std::string& path) {
 }
 
 }  // namespace
+
+StoreFile::Opened StoreFile::Open(const std::string& path) {
+  Opened opened;
+  opened.error = Guarded([&] { return OpenChecked(path, opened); });
+  if (opened.error != Registry::ERROR_SUCCESS) opened.db.reset();
+  return opened;
+}
+
+std::string StoreFile::DefaultPath() {
+  if (const char* path = std::getenv("WIREWATCH_REGISTRY"); path != nullptr && *path != '\0')
+    return path;
+  std::string data;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+    data = xdg;
+  } else {
+    std::string home = HomeDirectory();
+    if (home.empty()) return {};
+    data = home + "/.local/share";
+  }
+  return data + "/wirewatch/registry.sqlite3";
+}
 
 std::string StoreFile::Reason(const std::string& path, int32_t error) {
   if (path.empty())

@@ -18,7 +18,7 @@ struct Held {
 };
 
 QtMessageHandler previous = nullptr;
-std::vector<Held>* held = nullptr;
+std::vector<Held> held;
 
 bool Set(const char* value) {
   return value && *value;
@@ -26,7 +26,7 @@ bool Set(const char* value) {
 
 // The platform plugins' own words on why they could not start, the first of them.
 std::string Complaint() {
-  for (const Held& message : *held)
+  for (const Held& message : held)
     if (message.category.startsWith("qt.qpa")) return message.text.trimmed().toStdString();
   return {};
 }
@@ -39,13 +39,12 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
     // does not take back.
     std::_Exit(1);
   }
-  held->push_back({type, context.line, text, context.file, context.function, context.category});
+  held.push_back({type, context.line, text, context.file, context.function, context.category});
 }
 
 }  // namespace
 
 DisplayOpening::DisplayOpening() {
-  held = new std::vector<Held>;
   previous = qInstallMessageHandler(Hold);
 }
 
@@ -57,13 +56,12 @@ void DisplayOpening::Opened() {
   if (open_) return;
   open_ = true;
   qInstallMessageHandler(previous);
-  for (Held& message : *held) {
+  for (const Held& message : held) {
     QMessageLogContext context(message.file.constData(), message.line, message.function.constData(),
                                message.category.constData());
     qt_message_output(message.type, context, message.text);
   }
-  delete held;
-  held = nullptr;
+  held.clear();
 }
 
 std::string DisplayOpening::Failure(const char* display, const char* waylandDisplay,
