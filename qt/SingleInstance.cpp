@@ -71,7 +71,7 @@ bool SingleInstance::AnotherRunning() {
 
 bool SingleInstance::LockHeld() {
   int fd = open(place_.lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) return CannotTell("the lock " + place_.lockPath + " cannot be made", errno);
   int result;
   do {
     result = flock(fd, LOCK_EX | LOCK_NB);
@@ -80,9 +80,10 @@ bool SingleInstance::LockHeld() {
     fd_ = fd;
     return false;
   }
-  const bool held = errno == EWOULDBLOCK;
+  const int error = errno;
   close(fd);
-  return held;
+  return error == EWOULDBLOCK ||
+         CannotTell("the lock " + place_.lockPath + " cannot be taken", error);
 }
 
 bool SingleInstance::SocketHeld() {
@@ -100,9 +101,15 @@ bool SingleInstance::SocketHeld() {
   close(fd);
   const long user = error == EADDRINUSE ? ListenersUser(address, length) : -1;
   if (user == static_cast<long>(geteuid())) return true;
-  UserNotice::Say("cannot tell whether another copy runs: the local socket @" + place_.socketName +
-                  (user >= 0 ? " belongs to user " + std::to_string(user)
-                             : " cannot be had (" + std::string(std::strerror(error)) + ")"));
+  const std::string socket = "the local socket @" + place_.socketName;
+  return user >= 0 ? CannotTell(socket + " belongs to user " + std::to_string(user))
+                   : CannotTell(socket + " cannot be had", error);
+}
+
+bool SingleInstance::CannotTell(const std::string& why, int error) {
+  UserNotice::Say("cannot tell whether another copy runs: " + why +
+                  (error ? std::string(": ") + std::strerror(error) : std::string()) +
+                  "; this one runs");
   return false;
 }
 

@@ -38,6 +38,9 @@ class SingleInstance {
  private:
   bool LockHeld();
   bool SocketHeld();
+  // Says why no other instance can be told, with the system's words for `error` when not 0;
+  // false, as none is then assumed.
+  static bool CannotTell(const std::string& why, int error = 0);
 
   Place place_;
   int fd_ = -1;

@@ -59,9 +59,12 @@ TEST_F(SingleInstanceTest, ALiveProcessIsSeenAndOneKilledIsNot) {
   EXPECT_FALSE(SingleInstance(lock).AnotherRunning()) << "killed with SIGKILL";
 }
 
-TEST_F(SingleInstanceTest, NoLockFileMeansNoOtherInstance) {
-  EXPECT_FALSE(SingleInstance("").AnotherRunning());
+TEST_F(SingleInstanceTest, NoLockFileMeansNoOtherInstanceAndSaysSo) {
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(SingleInstance(dir + "/missing/dir/x.lock").AnotherRunning());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "wirewatch: cannot tell whether another copy runs: the lock " + dir +
+                "/missing/dir/x.lock cannot be made: No such file or directory; this one runs\n");
 }
 
 // XDG_RUNTIME_DIR as a test sets it, put back afterwards.
@@ -189,10 +192,8 @@ TEST_F(SingleInstanceTest, ASocketThatAnotherUserHoldsTellsNothing) {
   const std::string said = ::testing::internal::GetCapturedStderr();
   kill(squatter, SIGKILL);
   waitpid(squatter, nullptr, 0);
-  EXPECT_NE(said.find("cannot tell whether another copy runs: the local socket @" + name +
-                      " belongs to user 65534"),
-            std::string::npos)
-      << said;
+  EXPECT_EQ(said, "wirewatch: cannot tell whether another copy runs: the local socket @" + name +
+                      " belongs to user 65534; this one runs\n");
 }
 
 }  // namespace
