@@ -1,9 +1,9 @@
-#include "app/ProgramArguments.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "app/ProgramArguments.h"
 
 namespace {
 
@@ -38,9 +38,9 @@ TEST(ProgramArgumentsTest, HelpAndVersionAnswerOnStandardOutput) {
 
 TEST(ProgramArgumentsTest, TheUsageSaysWhatItIsHowItIsWorkedAndWhereItKeepsItsStore) {
   const std::string usage = kArguments.Usage();
-  for (const char* part : {"Usage: wirewatch [--help | --version]", "notification area",
-                           "double-click the icon", "click the window", "\"Bytes\" label",
-                           "registry.sqlite3", "WIREWATCH_REGISTRY"})
+  for (const char* part :
+       {"Usage: wirewatch [--help | --version]", "notification area", "double-click the icon",
+        "click the window", "\"Bytes\" label", "registry.sqlite3", "WIREWATCH_REGISTRY"})
     EXPECT_NE(usage.find(part), std::string::npos) << part << " missing from:\n" << usage;
   const std::string windows = ProgramArguments(ProgramArguments::kWindowsStore).Usage();
   EXPECT_NE(windows.find("HKEY_LOCAL_MACHINE"), std::string::npos) << windows;
