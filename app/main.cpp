@@ -13,9 +13,10 @@ int main(int argc, char** argv) {
   SessionDisplay::PreferX11WhereReachable();
   QtFormsRuntime forms(argc, argv);
   LinuxOsServices os;
+  LinuxIfTable ifTable;
   Main monitor(MainPlatform{
       .forms = forms,
-      .getIfTable = LinuxGetIfTable,
+      .getIfTable = ifTable.Function(),
       .shellNotifyIcon = forms.NotifyIconFunction(),
       .setWindowPos = forms.WindowPosFunction(),
       .registry = std::make_shared<ProgramRegistry>(SqliteRegistry::DefaultPath()),

@@ -189,10 +189,13 @@ TEST(LinkTableInNamespace, LinksThatVanishOrAppearMidReadLeaveTheRowsWhole) {
       EXPECT_EQ(names, expected) << when;
     };
     check({"lo", "wwa", "wwb", "wwc", "wwd"}, "before");
+    // Reads ask the reader only once links were announced: a queue length is announced too.
+    ASSERT_EQ(Ip("link set wwd txqueuelen 999"), 0);
     midRead = [] { ASSERT_EQ(Ip("link del wwa"), 0); };
     check({"lo", "wwc", "wwd"}, "vanished mid-read");
     check({"lo", "wwc", "wwd"}, "the read after");
     // Their announcement arrives with the counters, so the same read takes them in.
+    ASSERT_EQ(Ip("link set wwd txqueuelen 998"), 0);
     midRead = [] { ASSERT_EQ(Ip("link add wwe type veth peer name wwf"), 0); };
     check({"lo", "wwc", "wwd", "wwe", "wwf"}, "appeared mid-read");
     check({"lo", "wwc", "wwd", "wwe", "wwf"}, "the read after");
