@@ -1,11 +1,12 @@
 // Wires the Linux platform and the Qt forms run time together and starts the monitor.
+#include "monitor/Main.h"
+
 #include <memory>
 
 #include "linux/LinuxIfTable.h"
 #include "linux/LinuxOsServices.h"
 #include "linux/ProgramRegistry.h"
 #include "linux/SqliteRegistry.h"
-#include "monitor/Main.h"
 #include "qt/QtFormsRuntime.h"
 #include "qt/SessionDisplay.h"
 

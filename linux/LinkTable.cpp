@@ -15,6 +15,12 @@
 
 namespace {
 
+// Above this many links the counters come from the reader's RTM_GETSTATS dump, not from
+// /proc/net/dev: the kernel formats sixteen decimal numbers a link for the file, which costs
+// it about 1.1 µs a link more than the dump (1.8 ms against 0.66 ms at 1000 links), and from
+// about 70 links on, that is more than the two wake-ups that the reader's thread adds to a read.
+constexpr size_t kInlineLinks = 64;
+
 constexpr uint32_t ERROR_INVALID_HANDLE = 6;
 constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
 
@@ -73,8 +79,8 @@ LinkTable::LinkTable(LinkTableSources sources)
 void LinkTable::Start() {
   worker_ = std::make_shared<Worker>(sources_);
   try {
-    thread_ = std::make_unique<std::thread>(
-        sources_.startThread([worker = worker_] { worker->Run(); }));
+    thread_ =
+        std::make_unique<std::thread>(sources_.startThread([worker = worker_] { worker->Run(); }));
     pthread_setname_np(thread_->native_handle(), "wirewatch-links");  // for ps and gdb alone
   } catch (const std::system_error& e) {
     thread_.reset();
@@ -144,8 +150,11 @@ bool LinkTable::Snapshot() {
     linksChanged_ = true;
     ++newer_;
   }
-  if (haveSnapshot_ && !linksChanged_ && Counters()) return true;
-  linksChanged_ = true;  // or the file's links are not the rows': their announcement is on its way
+  // Without a thread the file is the only source that never waits, however many links.
+  const bool fromFile = !thread_ || snapshot_.names.size() <= kInlineLinks;
+  if (haveSnapshot_ && !linksChanged_ && fromFile && Counters()) return true;
+  // Or the file's links are not the rows': their announcement is on its way.
+  linksChanged_ = linksChanged_ || fromFile;
   if (!thread_) return Inline();
   bool ok = false;
   if (FromReader(ok)) return ok;

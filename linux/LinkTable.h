@@ -19,7 +19,9 @@
 // are taken, from /proc/net/dev, on the caller's thread. A reader on a thread of its own would
 // cost the caller a second wake-up, and the reader one more, at every read: it is asked only
 // when links were announced (and for the first read), by the rtnetlink dumps of a LinkReader,
-// and the read waits for it up to the deadline of its sources. A read that it does not finish
+// and the read waits for it up to the deadline of its sources. With more than a few dozen links
+// the reader reads the counters at every read, as rtnetlink's statistics cost the kernel less
+// than the file by more than the reader's wake-ups cost. A read that it does not finish
 // in time takes the counters from /proc/net/dev, for the links of the latest snapshot, with
 // rows from sysfs for links not seen before; a reader's answer asked for before such a read,
 // or before an announcement, may be older than what the table shows, and is dropped, and the

@@ -229,11 +229,12 @@ bool NetlinkSocket::TakeNotifications() {
     }
     auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buffer_.data()),
                                           static_cast<size_t>(n));
-    bool wellFormed = ForEachMessage(bytes, [&](uint16_t type, uint16_t flags, uint32_t seq,
-                                                auto payload) {
-      if (seq == 0 && type >= NLMSG_MIN_TYPE && onNotification_) onNotification_(type, flags, payload);
-      return true;
-    });
+    bool wellFormed =
+        ForEachMessage(bytes, [&](uint16_t type, uint16_t flags, uint32_t seq, auto payload) {
+          if (seq == 0 && type >= NLMSG_MIN_TYPE && onNotification_)
+            onNotification_(type, flags, payload);
+          return true;
+        });
     if (!wellFormed && onLost_) onLost_();
   }
 }

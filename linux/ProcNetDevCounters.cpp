@@ -46,7 +46,8 @@ bool ProcNetDevCounters::Fill() {
   length_ = 0;
   for (;;) {
     if (length_ == text_.size()) text_.resize(2 * text_.size());
-    long n = pread(fd_, text_.data() + length_, text_.size() - length_, static_cast<off_t>(length_));
+    long n =
+        pread(fd_, text_.data() + length_, text_.size() - length_, static_cast<off_t>(length_));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       Close();  // opened again on the next read
