@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -23,6 +24,16 @@ constexpr size_t kInlineLinks = 64;
 
 constexpr uint32_t ERROR_INVALID_HANDLE = 6;
 constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
+
+// Forks so far in this process's line, counted in the child: a table made before the latest
+// tells a forked process without asking the kernel for its process id at every call.
+std::atomic<uint64_t> forks{0};
+
+uint64_t Forks() {
+  static std::once_flag counting;
+  std::call_once(counting, [] { pthread_atfork(nullptr, nullptr, [] { ++forks; }); });
+  return forks.load(std::memory_order_relaxed);
+}
 
 }  // namespace
 
@@ -70,6 +81,7 @@ struct LinkTable::Worker {
 LinkTable::LinkTable(LinkTableSources sources)
     : sources_(std::move(sources)),
       owner_(getpid()),
+      forks_(Forks()),
       // Subscribed before the reader's first dump, so that no change falls between the two.
       watch_([this] { return sources_.Open(RTMGRP_LINK, NetlinkSocket::CompactReceiveBytes()); }),
       proc_(sources_.procNetDev) {
@@ -114,7 +126,7 @@ LinkTable::~LinkTable() {
 }
 
 bool LinkTable::Forked() const {
-  return getpid() != owner_;
+  return forks.load(std::memory_order_relaxed) != forks_;
 }
 
 uint32_t LinkTable::Refuse() {

@@ -68,7 +68,8 @@ class LinkTable {
   bool Take(Worker& worker);  // its answer, with the worker's lock held, where there is one
 
   LinkTableSources sources_;
-  int owner_ = 0;  // the process whose table this is
+  int owner_ = 0;       // the process whose table this is
+  uint64_t forks_ = 0;  // forks of its line when it was made
   LinkWatch watch_;
   ProcNetDevCounters proc_;
   std::shared_ptr<Worker> worker_;

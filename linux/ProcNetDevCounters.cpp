@@ -12,7 +12,14 @@
 
 namespace {
 
-constexpr size_t kFirstBytes = 4096;
+constexpr size_t kFirstBytes = 8192;
+// The kernel fills a read of a file like this one (a seq_file) with whole lines, up to a page,
+// and stops short of that only where the lines end: a read that came back shorter than a page
+// by more than the longest line (a name and sixteen 20-digit numbers) was the last, which spares
+// the read that would find the end. Should a kernel ever stop earlier, the lines missing make
+// the links differ from the rows, and the table reads them from rtnetlink instead.
+constexpr size_t kPage = 4096;
+constexpr size_t kLongestLine = 16 + 16 * 21 + 1;
 
 }  // namespace
 
@@ -45,7 +52,7 @@ bool ProcNetDevCounters::Fill() {
   if (fd_ < 0) return false;
   length_ = 0;
   for (;;) {
-    if (length_ == text_.size()) text_.resize(2 * text_.size());
+    if (text_.size() - length_ < kPage) text_.resize(2 * text_.size());  // room for a page
     long n =
         pread(fd_, text_.data() + length_, text_.size() - length_, static_cast<off_t>(length_));
     if (n < 0 && errno == EINTR) continue;
@@ -55,6 +62,7 @@ bool ProcNetDevCounters::Fill() {
     }
     if (n == 0) return true;
     length_ += static_cast<size_t>(n);
+    if (static_cast<size_t>(n) + kLongestLine < kPage) return true;
   }
 }
 
