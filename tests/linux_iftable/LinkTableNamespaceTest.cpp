@@ -260,3 +260,40 @@ TEST(LinkTableInNamespace, CountersFollowTraffic) {
 }
 
 }  // namespace
+
+namespace {
+
+// Veth pairs wwp<from>a/b up to wwp<to - 1>a/b.
+void AddPairs(int from, int to) {
+  for (int i = from; i < to; ++i) {
+    const std::string n = std::to_string(i);
+    ASSERT_EQ(Ip("link add wwp" + n + "a type veth peer name wwp" + n + "b"), 0) << n;
+  }
+}
+
+// While no link is announced, a read of a few dozen links takes its counters from
+// /proc/net/dev, several pages of it; beyond 64 links from the reader's dump, which costs the
+// kernel less. Either way every link has its row.
+TEST(LinkTableInNamespace, CountersComeFromTheFileForAFewDozenLinksAndFromTheDumpBeyond) {
+  InPrivateNetns([] {
+    struct Case {
+      int pairs;
+      LinkTable::Source steady;
+    } cases[] = {{20, LinkTable::Source::ProcNetDev}, {40, LinkTable::Source::Reader}};
+    int made = 0;
+    for (const Case& c : cases) {
+      AddPairs(made, c.pairs);
+      made = c.pairs;
+      Reader reader;
+      for (int read = 0; read < 3; ++read) {
+        const auto rows = reader.Read();
+        EXPECT_EQ(rows.size(), static_cast<size_t>(1 + 2 * c.pairs)) << c.pairs << " pairs";
+        if (read == 0) continue;  // the first read is the reader's
+        EXPECT_EQ(static_cast<int>(reader.table.LastSource()), static_cast<int>(c.steady))
+            << c.pairs << " pairs, read " << read;
+      }
+    }
+  });
+}
+
+}  // namespace
