@@ -57,6 +57,7 @@ source scripts/desktop.sh
 [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 || desktop_start
 namespaces=()
 footprint_cleanup() {
+  set +e  # programs that ended already (the first ifstat, the first start of each build)
   cleanup
   local ns
   for ns in "${namespaces[@]}"; do ip netns delete "$ns" 2>/dev/null || true; done
@@ -90,13 +91,15 @@ window_of() {  # window_of PID [--onlyvisible]: its window
   return 1
 }
 now_ns() { date +%s%N; }
+gone() { ! icon_of "$1" >/dev/null; }
+hidden_now() { ! window_of "$1" --onlyvisible >/dev/null; }
 
 # start_build NAME: the build in its namespace, with a runtime directory and store of its own;
-# how long it took to show its icon goes to started[NAME] (polled: at most one poll late).
+# how long it took to show its icon is added to started[NAME] (polled: at most one poll late).
 declare -A started
 start_build() {
   local name=$1 began
-  mkdir -m 700 "$work/$name"
+  mkdir -p -m 700 "$work/$name"
   began=$(now_ns)
   ip netns exec "${ns[$name]}" env XDG_RUNTIME_DIR="$work/$name" \
     WIREWATCH_REGISTRY="$work/$name/registry.sqlite3" "${program[$name]}" >"$work/$name.log" 2>&1 &
@@ -105,10 +108,16 @@ start_build() {
   until icon_of "${pid[$name]}" >/dev/null; do
     kill -0 "${pid[$name]}" 2>/dev/null || { cat "$work/$name.log" >&2; exit 1; }
   done
-  started[$name]=$((($(now_ns) - began) / 1000000))
+  started[$name]+="$((($(now_ns) - began) / 1000000)) ms "
 }
-start_build first
-start_build second
+# Each starts twice: with a store it makes, then again, as from a login on.
+for name in first second; do
+  start_build $name
+  kill "${pid[$name]}"
+  wait "${pid[$name]}" 2>/dev/null || true
+  wait_until 5 gone "${pid[$name]}"
+  start_build $name
+done
 
 start_ifstat() {  # start_ifstat OPTION: ifstat -l or -a, every 500 ms, in its namespace
   [ -z "${pid[ifstat]:-}" ] || kill "${pid[ifstat]}"
@@ -125,7 +134,7 @@ nload_of() { pgrep -x nload -P "$(pgrep -d, -P "$1"),$1"; }
 wait_until 10 nload_of $! >/dev/null || { echo "nload did not start" >&2; exit 1; }
 pid[nload]=$(nload_of $!)
 
-echo "start to icon: first ${started[first]} ms, second ${started[second]} ms"
+echo "start to icon, with a new store, then with it: first ${started[first]}, second ${started[second]}"
 echo "first:  ${program[first]}"
 echo "second: ${program[second]}"
 
@@ -175,7 +184,6 @@ show() {  # show NAME: a double click on its icon, until its window is there
   xdotool mousemove --window "$(icon_of "${pid[$1]}")" 8 8 click --repeat 2 --delay 120 1
   wait_until 5 window_of "${pid[$1]}" --onlyvisible >/dev/null || fail "$1: the window did not show"
 }
-hidden_now() { ! window_of "$1" --onlyvisible >/dev/null; }
 hide() {  # hide NAME: a click on the Bytes label beside the received total
   xdotool mousemove --window "$(window_of "${pid[$1]}")" 145 139 click 1
   wait_until 5 hidden_now "${pid[$1]}" || fail "$1: the window did not hide"
