@@ -40,6 +40,8 @@ class QtStatusNotifierItem : public QObject {
   Q_PROPERTY(QString AttentionIconName READ NoName)
   Q_PROPERTY(QtStatusNotifierItem::Pixmaps AttentionIconPixmap READ NoPixmaps)
   Q_PROPERTY(QString AttentionMovieName READ NoName)
+  Q_PROPERTY(QString IconAccessibleDesc READ NoName)
+  Q_PROPERTY(QString AttentionAccessibleDesc READ NoName)
   Q_PROPERTY(QtStatusNotifierItem::ToolTipData ToolTip READ ToolTip)
   Q_PROPERTY(bool ItemIsMenu READ ItemIsMenu)
   Q_PROPERTY(QDBusObjectPath Menu READ Menu)
@@ -81,7 +83,8 @@ class QtStatusNotifierItem : public QObject {
   QString Title() const { return title_; }
   QString Status() const { return QStringLiteral("Active"); }
   int WindowId() const { return 0; }
-  // Names of pictures in an icon theme: the pictures are sent themselves.
+  // Names of pictures in an icon theme, which the pictures themselves stand in for, and
+  // descriptions for screen readers, which then read the title.
   QString NoName() const { return {}; }
   Pixmaps IconPixmap() const { return pixmaps_; }
   Pixmaps NoPixmaps() const { return {}; }

@@ -39,6 +39,11 @@ item_picture() {  # a digest of the picture that the host reads
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem IconPixmap \
     2>/dev/null | md5sum | cut -c1-12
 }
+item_tooltip() {  # the tooltip's text that the host reads
+  gdbus call --session --dest "org.kde.$(item_of "$monitor")" --object-path /StatusNotifierItem \
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip 2>/dev/null |
+    grep -o "Bytes received[^']*"
+}
 expect_item() {  # expect_item PID WHEN: the program's item, once, and no XEmbed icon beside it
   wait_until 10 has_item "$1" || fail "$2: no item with the host (items: $(sni_items | tr '\n' ' '))"
   if [ -n "${DISPLAY:-}" ]; then
@@ -121,7 +126,103 @@ panel_click_icon() {  # a left click where xfce4-panel shows the first item: its
   [ -z "${WIREWATCH_E2E_SHOT:-}" ] || import -window root "$WIREWATCH_E2E_SHOT"
 }
 
+# --- the client area of item 2 ---------------------------------------------------------------------
+# The window's client area is the layout's outer rectangle (2520 x 2635 twips) less a fixed tool
+# window's borders and small caption at 96 DPI, whatever frame the desktop adds; the frame's
+# bottom-right corner stands where the outer rectangle's would (the screen's right edge, 450
+# twips above its bottom), or inside the work area when the window manager keeps it there.
+check_client_area() {  # check_client_area WHEN
+  read -r _ _ w h < <(geometry "$(main_window)")
+  [ "$w" -eq 162 ] && [ "$h" -eq 152 ] || fail "$1: client area ${w}x$h, expected 162x152"
+}
+check_frame_corner() {  # check_frame_corner X Y W H RIGHT BOTTOM
+  local right=$(($1 + $3)) bottom=$(($2 + $4))
+  [ "$right" -eq "$5" ] && [ $((bottom - $6)) -ge -1 ] && [ $((bottom - $6)) -le 1 ] ||
+    fail "frame $1,$2 ${3}x$4: its bottom-right corner is $right,$bottom, expected $5,$6 (±1)"
+}
+
+# --- GNOME Shell with the AppIndicator extension ------------------------------------------------
+gnome_session() {  # gnome_session x11|wayland
+  need gnome-shell gnome-extensions gsettings dbus-daemon gdbus xwininfo xdotool
+  [ -d /usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com ] ||
+    skip "the AppIndicator extension (gnome-shell-extension-appindicator) is not installed"
+  [ "$1" = wayland ] || x11_session
+  # The shell has no business on the network: where it can, it runs without one.
+  gnome_runner=()
+  [ $private_net -eq 0 ] || gnome_runner=(unshare --net)
+  gnome_mode=$1
+  desktop_gnome "$work/gnome" "$1" "${gnome_runner[@]}" ||
+    skip "GNOME Shell does not start here: $(tail -n 3 "$desktop_gnome_log" | tr '\n' ' ')"
+  gnome_shell=$desktop_last
+  logs+=("$desktop_gnome_log")
+}
+gnome_restart() {
+  stop_host "$gnome_shell"
+  desktop_gnome_shell "$work/gnome" "$gnome_mode" "${gnome_runner[@]}" ||
+    fail "gnome-shell did not start again"
+  gnome_shell=$desktop_last
+  logs+=("$desktop_gnome_log")
+}
+gnome_has_icons() { [ "$(desktop_gnome_icons)" = "$1" ]; }
+# The extension lists an item and shows its icon for a while before it turns the item down:
+# both must still be there a few seconds later.
+gnome_expect_icon() {  # gnome_expect_icon WHEN
+  expect_item "$monitor" "$1"
+  wait_until 10 gnome_has_icons 1 || fail "$1: $(desktop_gnome_icons) icons in the top bar"
+  sleep 4
+  has_item "$monitor" && gnome_has_icons 1 ||
+    fail "$1: 4 s later, $(desktop_gnome_icons) icons in the top bar, items: $(sni_items | tr '\n' ' ')"
+  ok "$1: one icon in the top bar, still there 4 s later"
+}
+# The extension activates an item on a double click of the primary button.
+gnome_show() {
+  read -r ix iy < <(desktop_gnome_icon_at)
+  desktop_gnome_click "$ix" "$iy" 1 2
+  wait_until 5 main_visible || fail "a double click on the icon at $ix,$iy did not show the window"
+  check_client_area "shown from the icon"
+  local frame
+  frame=$(desktop_gnome_frame Wirewatch)
+  check_frame_corner $frame 1024 738
+  ok "a double click on the icon shows the window: client area ${w}x$h, frame $frame"
+}
+gnome_click_window() {  # gnome_click_window X Y BUTTON: a click at X,Y of the client area
+  read -r wx wy _ _ < <(geometry "$(main_window)")
+  desktop_gnome_click $((wx + $1)) $((wy + $2)) "$3"
+}
+gnome_case() {  # gnome_case x11|wayland
+  gnome_session "$1"
+  start_monitor monitor
+  sleep 1
+  gnome-extensions enable ubuntu-appindicators@ubuntu.com || fail "the extension cannot be enabled"
+  gnome_expect_icon "the extension enabled after the program"
+  if [ "$1" = x11 ]; then
+    gnome_restart
+    gnome_expect_icon "the shell restarted"
+  fi
+  if [ $private_net -eq 1 ]; then
+    follows_traffic "$monitor" item_picture
+    tip=$(item_tooltip)
+    in_net_of "$monitor" "$traffic" 1
+    tip_grew() { [ "$(item_tooltip)" != "$tip" ]; }
+    wait_until 5 tip_grew || fail "the tooltip did not follow the traffic: $tip"
+    ok "the tooltip follows the traffic: $(item_tooltip)"
+  fi
+  gnome_show
+  [ -z "${WIREWATCH_E2E_SHOT:-}" ] || desktop_gnome_screenshot "$WIREWATCH_E2E_SHOT"
+  gnome_click_window 60 60 1
+  wait_until 5 main_hidden || fail "a click on the window did not hide it"
+  ok "a click on the window hides it"
+  gnome_show
+  gnome_click_window 145 139 3
+  ends_cleanly "$monitor" "a right click on the Bytes label" item_gone "$monitor"
+  wait_until 5 gnome_has_icons 0 || fail "$(desktop_gnome_icons) icons left in the top bar"
+  ok "the right-button release on Bytes ends the program and removes the icon"
+}
+
 case $case_name in
+gnome_x11 | gnome_wayland)
+  gnome_case "${case_name#gnome_}"
+  ;;
 xembed_late)
   need trayer
   x11_session

@@ -184,7 +184,9 @@ TEST_F(QtStatusNotifierItemTest, EveryPropertyAHostReadsHasItsType) {
                                                {"AttentionIconName", "s"},
                                                {"AttentionIconPixmap", "a(iiay)"},
                                                {"AttentionMovieName", "s"},
-                                               {"ToolTip", "(sa(iiay)ss)"}};
+                                               {"ToolTip", "(sa(iiay)ss)"},
+                                               {"IconAccessibleDesc", "s"},
+                                               {"AttentionAccessibleDesc", "s"}};
   for (const auto& [name, signature] : expected) {
     ASSERT_TRUE(properties.contains(name)) << name.toStdString() << " is missing";
     const QVariant value = properties.value(name);
