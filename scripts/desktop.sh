@@ -151,11 +151,12 @@ desktop_sway() {
   export SWAYSOCK WAYLAND_DISPLAY=$(cd "$dir/run" && compgen -G 'wayland-*' | grep -v lock | head -n 1)
 }
 
-# desktop_sway_x11: the display of sway's XWayland (started when a client first connects).
-desktop_sway_x11() {
-  local sway=$1 lock
+# desktop_x11_of PID: the X display that the compositor PID holds for its XWayland (sway and
+# KWin start it when a client first connects).
+desktop_x11_of() {
+  local compositor=$1 lock
   for lock in /tmp/.X*-lock; do
-    [ "$(tr -cd '0-9' <"$lock" 2>/dev/null)" = "$sway" ] || continue
+    [ "$(tr -cd '0-9' <"$lock" 2>/dev/null)" = "$compositor" ] || continue
     lock=${lock#/tmp/.X}
     echo ":${lock%-lock}"
     return 0
@@ -296,4 +297,75 @@ desktop_gnome_frame() {
 desktop_gnome_screenshot() {
   gdbus call --session --dest org.gnome.Shell.Screenshot --object-path /org/gnome/Shell/Screenshot \
     --method org.gnome.Shell.Screenshot.Screenshot false false "$1" >/dev/null
+}
+
+# --- KDE Plasma ---------------------------------------------------------------------------------
+# desktop_kde DIR: KWin on Wayland (a 1024x768 virtual output, with Xwayland) and the activity
+# manager that plasmashell needs, with a home, settings and two private buses below DIR;
+# exports WAYLAND_DISPLAY and DISPLAY (its Xwayland). The watcher and the shell come apart, from
+# desktop_kde_watcher and desktop_kde_shell.
+desktop_kde() {
+  local dir=$1
+  mkdir -p "$dir/system" "$dir/home" "$dir/config" "$dir/data" "$dir/cache" "$dir/bin"
+  export HOME=$dir/home XDG_CONFIG_HOME=$dir/config XDG_DATA_HOME=$dir/data \
+    XDG_CACHE_HOME=$dir/cache XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland \
+    KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
+  desktop_bus "$dir/system" || return 1
+  export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS
+  desktop_bus "$dir" || return 1
+  # The installed binary carries a file capability that a container may not grant; a plain
+  # copy under the same name (KWin finds its platform plugin by it) needs none.
+  cp /usr/bin/kwin_wayland "$dir/bin/kwin_wayland" || return 1
+  "$dir/bin/kwin_wayland" --virtual --width 1024 --height 768 --xwayland \
+    --socket wirewatch-kde >"$dir/kwin.log" 2>&1 &
+  desktop_started $!
+  local kwin=$! display
+  desktop_wait 200 test -S "$XDG_RUNTIME_DIR/wirewatch-kde" && desktop_wait 200 desktop_x11_of "$kwin" ||
+    { echo "kwin_wayland did not start: $(tail -n 3 "$dir/kwin.log")" >&2; return 1; }
+  display=$(desktop_x11_of "$kwin")
+  export WAYLAND_DISPLAY=wirewatch-kde DISPLAY=$display
+  local name vars=""
+  for name in HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR \
+    XDG_CURRENT_DESKTOP XDG_SESSION_TYPE KDE_FULL_SESSION KDE_SESSION_VERSION WAYLAND_DISPLAY \
+    DISPLAY DBUS_SYSTEM_BUS_ADDRESS; do
+    vars+="${vars:+, }'$name': '${!name}'"
+  done
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.UpdateActivationEnvironment "{$vars}" >/dev/null || return 1
+  QT_QPA_PLATFORM=wayland /usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd \
+    >"$dir/activities.log" 2>&1 &
+  desktop_started $!
+  desktop_wait 100 desktop_bus_has org.kde.ActivityManager ||
+    { echo "kactivitymanagerd did not start: $(tail -n 3 "$dir/activities.log")" >&2; return 1; }
+}
+
+desktop_bus_has() {  # desktop_bus_has NAME: whether NAME has an owner on the session bus
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
+}
+
+# desktop_kde_watcher DIR: kded5, whose module is the session's StatusNotifier watcher.
+# Its log is named in desktop_kde_log.
+desktop_kde_watcher() {
+  desktop_kde_log=$1/kded.$SECONDS.log
+  QT_QPA_PLATFORM=wayland kded5 >"$desktop_kde_log" 2>&1 &
+  desktop_started $!
+  desktop_wait 200 desktop_bus_has org.kde.StatusNotifierWatcher ||
+    { echo "kded5 did not start: $(tail -n 3 "$desktop_kde_log")" >&2; return 1; }
+}
+
+# desktop_kde_shell DIR: plasmashell, whose panel at the bottom holds the system tray, the host.
+# Its log is named in desktop_kde_log.
+desktop_kde_shell() {
+  desktop_kde_log=$1/plasma.$SECONDS.log
+  QT_QPA_PLATFORM=wayland plasmashell --no-respawn >"$desktop_kde_log" 2>&1 &
+  desktop_started $!
+  desktop_wait 300 desktop_sni_watcher_up ||
+    { echo "plasmashell did not start: $(tail -n 3 "$desktop_kde_log")" >&2; return 1; }
+}
+
+# desktop_kde_screenshot FILE: the whole screen, as KWin draws it.
+desktop_kde_screenshot() {
+  QT_QPA_PLATFORM=wayland spectacle --background --fullscreen --nonotify --output "$1" \
+    >/dev/null 2>&1
 }

@@ -44,6 +44,16 @@ item_tooltip() {  # the tooltip's text that the host reads
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip 2>/dev/null |
     grep -o "Bytes received[^']*"
 }
+# The item's picture and its tooltip, as the host reads them, follow loopback traffic.
+item_follows_traffic() {
+  follows_traffic "$monitor" item_picture
+  local tip
+  tip=$(item_tooltip)
+  in_net_of "$monitor" "$traffic" 1
+  tip_grew() { [ "$(item_tooltip)" != "$tip" ]; }
+  wait_until 5 tip_grew || fail "the tooltip did not follow the traffic: $tip"
+  ok "the tooltip follows the traffic: $(item_tooltip)"
+}
 expect_item() {  # expect_item PID WHEN: the program's item, once, and no XEmbed icon beside it
   wait_until 10 has_item "$1" || fail "$2: no item with the host (items: $(sni_items | tr '\n' ' '))"
   if [ -n "${DISPLAY:-}" ]; then
@@ -126,21 +136,6 @@ panel_click_icon() {  # a left click where xfce4-panel shows the first item: its
   [ -z "${WIREWATCH_E2E_SHOT:-}" ] || import -window root "$WIREWATCH_E2E_SHOT"
 }
 
-# --- the client area of item 2 ---------------------------------------------------------------------
-# The window's client area is the layout's outer rectangle (2520 x 2635 twips) less a fixed tool
-# window's borders and small caption at 96 DPI, whatever frame the desktop adds; the frame's
-# bottom-right corner stands where the outer rectangle's would (the screen's right edge, 450
-# twips above its bottom), or inside the work area when the window manager keeps it there.
-check_client_area() {  # check_client_area WHEN
-  read -r _ _ w h < <(geometry "$(main_window)")
-  [ "$w" -eq 162 ] && [ "$h" -eq 152 ] || fail "$1: client area ${w}x$h, expected 162x152"
-}
-check_frame_corner() {  # check_frame_corner X Y W H RIGHT BOTTOM
-  local right=$(($1 + $3)) bottom=$(($2 + $4))
-  [ "$right" -eq "$5" ] && [ $((bottom - $6)) -ge -1 ] && [ $((bottom - $6)) -le 1 ] ||
-    fail "frame $1,$2 ${3}x$4: its bottom-right corner is $right,$bottom, expected $5,$6 (±1)"
-}
-
 # --- GNOME Shell with the AppIndicator extension ------------------------------------------------
 gnome_session() {  # gnome_session x11|wayland
   need gnome-shell gnome-extensions gsettings dbus-daemon gdbus xwininfo xdotool
@@ -174,16 +169,15 @@ gnome_expect_icon() {  # gnome_expect_icon WHEN
     fail "$1: 4 s later, $(desktop_gnome_icons) icons in the top bar, items: $(sni_items | tr '\n' ' ')"
   ok "$1: one icon in the top bar, still there 4 s later"
 }
-# The extension activates an item on a double click of the primary button.
+# The extension activates an item on a double click of the primary button. The window's client
+# area is the one Windows gives, and mutter's frame ends where the outer rectangle does
+# (check_placed).
 gnome_show() {
   read -r ix iy < <(desktop_gnome_icon_at)
   desktop_gnome_click "$ix" "$iy" 1 2
   wait_until 5 main_visible || fail "a double click on the icon at $ix,$iy did not show the window"
-  check_client_area "shown from the icon"
-  local frame
-  frame=$(desktop_gnome_frame Wirewatch)
-  check_frame_corner $frame 1024 738
-  ok "a double click on the icon shows the window: client area ${w}x$h, frame $frame"
+  check_placed "$(main_window)" || fail "the window's place is not known (check_placed)"
+  ok "a double click on the icon shows the window: client area ${w}x$h, frame $fx,$fy ${fw}x$fh"
 }
 gnome_click_window() {  # gnome_click_window X Y BUTTON: a click at X,Y of the client area
   read -r wx wy _ _ < <(geometry "$(main_window)")
@@ -199,14 +193,7 @@ gnome_case() {  # gnome_case x11|wayland
     gnome_restart
     gnome_expect_icon "the shell restarted"
   fi
-  if [ $private_net -eq 1 ]; then
-    follows_traffic "$monitor" item_picture
-    tip=$(item_tooltip)
-    in_net_of "$monitor" "$traffic" 1
-    tip_grew() { [ "$(item_tooltip)" != "$tip" ]; }
-    wait_until 5 tip_grew || fail "the tooltip did not follow the traffic: $tip"
-    ok "the tooltip follows the traffic: $(item_tooltip)"
-  fi
+  [ $private_net -eq 0 ] || item_follows_traffic
   gnome_show
   [ -z "${WIREWATCH_E2E_SHOT:-}" ] || desktop_gnome_screenshot "$WIREWATCH_E2E_SHOT"
   gnome_click_window 60 60 1
@@ -219,7 +206,58 @@ gnome_case() {  # gnome_case x11|wayland
   ok "the right-button release on Bytes ends the program and removes the icon"
 }
 
+# --- KDE Plasma -----------------------------------------------------------------------------------
+kde_session() {
+  need kwin_wayland kded5 plasmashell dbus-daemon gdbus xwininfo xprop xdotool
+  [ -x /usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd ] ||
+    skip "kactivitymanagerd (plasma-workspace) is not installed"
+  [ -d /usr/share/plasma/shells/org.kde.plasma.desktop ] ||
+    skip "Plasma's desktop shell (plasma-desktop) is not installed"
+  desktop_kde "$work/kde" || skip "KWin does not start here: $(tail -n 3 "$work/kde/kwin.log" | tr '\n' ' ')"
+  logs+=("$work/kde/kwin.log")
+}
+kde_start() {  # kde_start watcher|shell
+  "desktop_kde_$1" "$work/kde" || fail "the $1 did not start"
+  logs+=("$desktop_kde_log")
+  printf -v "kde_$1" %s "$desktop_last"
+}
+# Plasma activates an item on a click; the headless seat has no pointer, so it is called as the
+# tray calls it. KWin frames the client area with its title bar alone and keeps the frame off
+# its 44 px panel (check_placed takes the work area from KWin).
+kde_show() {
+  item_call "$monitor" org.kde.StatusNotifierItem.Activate 0 0 || fail "Activate was not answered"
+  wait_until 5 main_visible || fail "Activate did not show the window"
+  check_placed "$(main_window)" || fail "the window's place is not known (check_placed)"
+  local extents
+  extents=$(frame_extents "$(main_window)")
+  [ "$extents" = "0 0 29 0" ] || fail "KWin's frame (left right top bottom): $extents, expected 0 0 29 0"
+  ok "activation shows the window: client area ${w}x$h, KWin's frame $fx,$fy ${fw}x$fh"
+}
+
 case $case_name in
+kde)
+  kde_session
+  start_monitor monitor
+  sleep 1
+  for round in started restarted; do
+    kde_start watcher
+    kde_start shell
+    expect_item "$monitor" "the watcher and the shell $round after the program"
+    sleep 2
+    [ "$(item_count "$monitor")" -eq 1 ] || fail "$round: $(item_count "$monitor") items"
+    [ $round = restarted ] || { stop_host "$kde_shell"; stop_host "$kde_watcher"; }
+  done
+  [ $private_net -eq 0 ] || item_follows_traffic
+  kde_show
+  [ -z "${WIREWATCH_E2E_SHOT:-}" ] || desktop_kde_screenshot "$WIREWATCH_E2E_SHOT"
+  xdotool mousemove --window "$(main_window)" 60 60 click 1
+  wait_until 5 main_hidden || fail "a click on the window did not hide it"
+  ok "a click on the window hides it"
+  kde_show
+  xdotool mousemove --window "$(main_window)" 145 139 click 3
+  ends_cleanly "$monitor" "a right click on the Bytes label" item_gone "$monitor"
+  ok "the right-button release on Bytes ends the program and removes the item"
+  ;;
 gnome_x11 | gnome_wayland)
   gnome_case "${case_name#gnome_}"
   ;;
@@ -300,7 +338,7 @@ sway_late)
   sway_activate_shows "$monitor"
   # Another window (ImageMagick's, on XWayland) takes the focus while ours stays shown:
   # activation brings it back.
-  if display=$(desktop_sway_x11 "$sway") && command -v display >/dev/null; then
+  if display=$(desktop_x11_of "$sway") && command -v display >/dev/null; then
     "${as_user[@]}" env DISPLAY="$display" display -title other -size 400x300 xc:white \
       >/dev/null 2>&1 &
     pids+=($!)
@@ -319,7 +357,7 @@ sway_xwayland)
   need xdotool
   sway_session
   start_waybar
-  display=$(desktop_sway_x11 "$sway") || skip "sway offers no XWayland"
+  display=$(desktop_x11_of "$sway") || skip "sway offers no XWayland"
   start_monitor monitor "${as_user[@]}" "${monitor_env[@]}" DISPLAY="$display"
   expect_item "$monitor" "waybar started before the program"
   # XWayland lets only its own user in; XTEST clicks reach its windows.
