@@ -47,7 +47,7 @@ QString NextServiceName() {
 
 QtStatusNotifierItem::QtStatusNotifierItem(QDBusConnection bus, const QString& id,
                                            const QString& title, Activated activated,
-                                           Unlisted unlisted)
+                                           Unlisted unlisted, int listedWithinMs)
     : bus_(std::move(bus)),
       id_(id),
       title_(title),
@@ -57,7 +57,7 @@ QtStatusNotifierItem::QtStatusNotifierItem(QDBusConnection bus, const QString& i
       listedCheck_(new QTimer(this)) {
   RegisterTypes();
   listedCheck_->setSingleShot(true);
-  listedCheck_->setInterval(kListedWithinMs);
+  listedCheck_->setInterval(listedWithinMs);
   connect(listedCheck_, &QTimer::timeout, this, [this] { CheckListed(); });
   if (!bus_.isConnected()) return;
   const QString name = NextServiceName();
@@ -92,7 +92,8 @@ QDBusObjectPath QtStatusNotifierItem::Menu() const {
 
 // Without a watcher the call fails, unanswered by anyone: a watcher that comes later is told.
 // A watcher that takes the item has a while to list it.
-void QtStatusNotifierItem::Announce() {
+void QtStatusNotifierItem::Announce(bool secondChance) {
+  hadSecondChance_ = secondChance;
   QDBusMessage call = QDBusMessage::createMethodCall(kWatcher, kWatcherPath, kWatcher,
                                                      QStringLiteral("RegisterStatusNotifierItem"));
   call << service_;
@@ -114,10 +115,11 @@ void QtStatusNotifierItem::CheckListed() {
     done->deleteLater();
     const QDBusPendingReply<QDBusVariant> reply = *done;
     if (reply.isError() || Lists(reply.value().variant().toStringList())) return;
+    if (!hadSecondChance_) return Announce(true);
     if (unlisted_)
-      unlisted_(QStringLiteral("%1 has not listed %2 %3 s after taking it")
+      unlisted_(QStringLiteral("%1 has twice not listed %2 %3 s after taking it")
                     .arg(kWatcher, service_)
-                    .arg(kListedWithinMs / 1000));
+                    .arg(listedCheck_->interval() / 1000.0));
   });
 }
 

@@ -22,8 +22,9 @@ class QtDBusMenu;
 // program still finds it. Qt decides once per process whether its own tray icons go over D-Bus,
 // and never notices a host that comes later; this item does. It has every property that hosts
 // read, and a menu with no entries (hosts that require one find it, and a click still
-// activates). A watcher that has not listed the item a few seconds after it took it is
-// reported: its host turned the item down, and no icon shows.
+// activates). A watcher that has not listed the item a few seconds after it took it is told
+// again, and if it leaves the item out once more, reported: its host turned the item down, and
+// no icon shows.
 class QtStatusNotifierItem : public QObject {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
@@ -69,7 +70,8 @@ class QtStatusNotifierItem : public QObject {
   static constexpr int kListedWithinMs = 6000;
 
   QtStatusNotifierItem(QDBusConnection bus, const QString& id, const QString& title,
-                       Activated activated, Unlisted unlisted = {});
+                       Activated activated, Unlisted unlisted = {},
+                       int listedWithinMs = kListedWithinMs);
   ~QtStatusNotifierItem() override;
 
   void SetIcon(const QIcon& icon);
@@ -105,7 +107,8 @@ class QtStatusNotifierItem : public QObject {
   void NewStatus(const QString& status);
 
  private:
-  void Announce();
+  // Tells the watcher of the item; a new watcher (not a second chance) starts the count again.
+  void Announce(bool secondChance = false);
   // Reports the item unless the watcher lists it.
   void CheckListed();
   bool Lists(const QStringList& registered) const;
@@ -122,6 +125,9 @@ class QtStatusNotifierItem : public QObject {
   QDBusServiceWatcher* watcher_ = nullptr;  // a child
   QtDBusMenu* menu_ = nullptr;              // a child
   QTimer* listedCheck_ = nullptr;           // a child
+  // A host may drop an item that came while it was busy (GNOME's extension does at times): one
+  // that is left out is announced once more before it is reported.
+  bool hadSecondChance_ = false;
 };
 
 Q_DECLARE_METATYPE(QtStatusNotifierItem::Pixmap)

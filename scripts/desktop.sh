@@ -192,16 +192,16 @@ desktop_gnome_eval() {
   echo "${out%"')"}"
 }
 
-# desktop_gnome DIR x11|wayland [RUNNER...]: GNOME Shell 43 with a home, settings and two private
-# buses of its own below DIR (without a system bus the shell dies at start-up). On x11 it is the
-# window manager and compositor of DISPLAY; on wayland it runs headless on a 1024x768 virtual
-# monitor, and DISPLAY, XAUTHORITY and WAYLAND_DISPLAY name its Xwayland and itself. A system-wide
+# desktop_gnome DIR x11|wayland: GNOME Shell 43 with a home, settings and two private buses of
+# its own below DIR (without a system bus the shell dies at start-up). On x11 it is the window
+# manager and compositor of DISPLAY; on wayland it runs headless on a 1024x768 virtual monitor,
+# and DISPLAY, XAUTHORITY and WAYLAND_DISPLAY name its Xwayland and itself. A system-wide
 # extension of the session's own lets Eval and screenshots answer (43 has no --unsafe-mode):
-# being no user's extension, it never makes the shell look for updates on the network. RUNNER
-# runs the shell (in a network namespace of its own, for instance).
+# being no user's extension, it never makes the shell look for extension updates on the
+# network, the one place it would go. (In a network namespace of its own the shell would take
+# an X display whose abstract socket another server holds outside it.)
 desktop_gnome() {
   local dir=$1 mode=$2 ext
-  shift 2
   ext=$dir/sys/gnome-shell/extensions/$desktop_gnome_unsafe
   mkdir -p "$dir/system" "$dir/home" "$dir/config" "$dir/data" "$dir/cache" "$ext"
   # Before the buses: the services they start (dconf's, for the settings) keep to DIR too.
@@ -218,7 +218,7 @@ desktop_gnome() {
     'function disable() { global.context.unsafe_mode = false; }' >"$ext/extension.js"
   gsettings set org.gnome.shell enabled-extensions "['$desktop_gnome_unsafe']" || return 1
   gsettings set org.gnome.shell welcome-dialog-last-shown-version "'999'" 2>/dev/null
-  desktop_gnome_shell "$dir" "$mode" "$@"
+  desktop_gnome_shell "$dir" "$mode"
 }
 
 desktop_gnome_started() {
@@ -228,15 +228,14 @@ desktop_gnome_overview_closed() {
   [ "$(desktop_gnome_eval 'Main.overview.hide(); Main.overview.visible')" = false ]
 }
 
-# desktop_gnome_shell DIR x11|wayland [RUNNER...]: starts the shell of desktop_gnome (again).
+# desktop_gnome_shell DIR x11|wayland: starts the shell of desktop_gnome (again).
 desktop_gnome_shell() {
   local dir=$1 mode=$2 log
-  shift 2
   log=$dir/shell.$SECONDS.log
   if [ "$mode" = x11 ]; then
-    "$@" gnome-shell --x11 --replace >"$log" 2>&1 &
+    gnome-shell --x11 --replace >"$log" 2>&1 &
   else
-    "$@" gnome-shell --headless --virtual-monitor 1024x768 --wayland \
+    gnome-shell --headless --virtual-monitor 1024x768 --wayland \
       --wayland-display wirewatch-gnome >"$log" 2>&1 &
   fi
   desktop_started $!

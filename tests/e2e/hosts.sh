@@ -142,31 +142,36 @@ gnome_session() {  # gnome_session x11|wayland
   [ -d /usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com ] ||
     skip "the AppIndicator extension (gnome-shell-extension-appindicator) is not installed"
   [ "$1" = wayland ] || x11_session
-  # The shell has no business on the network: where it can, it runs without one.
-  gnome_runner=()
-  [ $private_net -eq 0 ] || gnome_runner=(unshare --net)
   gnome_mode=$1
-  desktop_gnome "$work/gnome" "$1" "${gnome_runner[@]}" ||
+  desktop_gnome "$work/gnome" "$1" ||
     skip "GNOME Shell does not start here: $(tail -n 3 "$desktop_gnome_log" | tr '\n' ' ')"
   gnome_shell=$desktop_last
   logs+=("$desktop_gnome_log")
 }
 gnome_restart() {
   stop_host "$gnome_shell"
-  desktop_gnome_shell "$work/gnome" "$gnome_mode" "${gnome_runner[@]}" ||
+  desktop_gnome_shell "$work/gnome" "$gnome_mode" ||
     fail "gnome-shell did not start again"
   gnome_shell=$desktop_last
   logs+=("$desktop_gnome_log")
 }
 gnome_has_icons() { [ "$(desktop_gnome_icons)" = "$1" ]; }
+gnome_icon_there() { has_item "$monitor" && gnome_has_icons 1; }
 # The extension lists an item and shows its icon for a while before it turns the item down:
-# both must still be there a few seconds later.
+# both must still be there a few seconds later. At times it drops an item that came while it
+# was busy; the program then announces the item once more, and the icon must come back.
 gnome_expect_icon() {  # gnome_expect_icon WHEN
   expect_item "$monitor" "$1"
-  wait_until 10 gnome_has_icons 1 || fail "$1: $(desktop_gnome_icons) icons in the top bar"
-  sleep 4
-  has_item "$monitor" && gnome_has_icons 1 ||
-    fail "$1: 4 s later, $(desktop_gnome_icons) icons in the top bar, items: $(sni_items | tr '\n' ' ')"
+  local chance
+  for chance in first second; do
+    wait_until 15 gnome_icon_there ||
+      fail "$1: $(desktop_gnome_icons) icons in the top bar, items: $(sni_items | tr '\n' ' ')"
+    sleep 4
+    gnome_icon_there && break
+    [ $chance = first ] || fail "$1: 4 s later, $(desktop_gnome_icons) icons in the top bar," \
+      "items: $(sni_items | tr '\n' ' ')"
+    echo "note: $1: the extension dropped the item"
+  done
   ok "$1: one icon in the top bar, still there 4 s later"
 }
 # The extension activates an item on a double click of the primary button. The window's client

@@ -243,26 +243,34 @@ TEST_F(QtStatusNotifierItemTest, TheMenuHasNoEntries) {
   EXPECT_EQ(reply.arguments().value(0).value<QDBusVariant>().variant().toUInt(), 3u);
 }
 
-// A watcher that takes an item but never lists it (its host turned the item down) is reported,
-// with the item's name; an item that is listed is not.
-TEST_F(QtStatusNotifierItemTest, AnItemTheWatcherLeavesOutIsReported) {
+// A watcher that takes an item but leaves it out of its list (its host turned the item down) is
+// told once more; an item left out twice is reported, with its name. An item that is listed, at
+// once or the second time, is not reported.
+TEST_F(QtStatusNotifierItemTest, AnItemTheWatcherLeavesOutTwiceIsReported) {
   FakeWatcher watcher(bus.Connect());
   std::map<QString, QStringList> reports;
-  auto make = [&](const QString& id) {
-    return std::make_unique<QtStatusNotifierItem>(
+  std::map<QString, QString> services;
+  std::vector<std::unique_ptr<QtStatusNotifierItem>> items;
+  for (const QString id : {"accepted", "dropped-once", "turned-down"}) {
+    items.push_back(std::make_unique<QtStatusNotifierItem>(
         bus.Connect(), id, "Wirewatch", [](QSystemTrayIcon::ActivationReason) {},
-        [&reports, id](const QString& why) { reports[id].push_back(why); });
+        [&reports, id](const QString& why) { reports[id].push_back(why); }, 300));
+    services[id] = items.back()->Service();
+  }
+  watcher.accepts = [&](const QString& name) {
+    if (name == services["turned-down"]) return false;
+    return name != services["dropped-once"] || watcher.registered.count(name) > 1;
   };
-  item = make("accepted");
-  auto turnedDown = make("turned-down");
-  const QString rejected = turnedDown->Service();
-  watcher.accepts = [&](const QString& name) { return name != rejected; };
-  QTRY_COMPARE_WITH_TIMEOUT(watcher.registered.size(), 2, 5000);
-  QTest::qWait(QtStatusNotifierItem::kListedWithinMs + 500);
+  QTest::qWait(2000);
   EXPECT_FALSE(reports.count("accepted")) << reports["accepted"].join("; ").toStdString();
+  EXPECT_FALSE(reports.count("dropped-once")) << reports["dropped-once"].join("; ").toStdString();
   ASSERT_EQ(reports["turned-down"].size(), 1);
-  EXPECT_TRUE(reports["turned-down"][0].contains(rejected))
+  EXPECT_TRUE(reports["turned-down"][0].contains(services["turned-down"]))
       << reports["turned-down"][0].toStdString();
+  const std::vector<std::pair<QString, qsizetype>> announced = {
+      {"accepted", 1}, {"dropped-once", 2}, {"turned-down", 2}};
+  for (const auto& [id, times] : announced)
+    EXPECT_EQ(watcher.registered.count(services[id]), times) << id.toStdString();
 }
 
 // With no bus the item is simply not shown anywhere.
