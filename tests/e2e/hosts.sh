@@ -155,6 +155,7 @@ gnome_restart() {
   gnome_shell=$desktop_last
   logs+=("$desktop_gnome_log")
 }
+main_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(main_window)" ]; }
 gnome_has_icons() { [ "$(desktop_gnome_icons)" = "$1" ]; }
 gnome_icon_there() { has_item "$monitor" && gnome_has_icons 1; }
 # The extension lists an item and shows its icon for a while before it turns the item down:
@@ -182,7 +183,8 @@ gnome_show() {
   desktop_gnome_click "$ix" "$iy" 1 2
   wait_until 5 main_visible || fail "a double click on the icon at $ix,$iy did not show the window"
   check_placed "$(main_window)" || fail "the window's place is not known (check_placed)"
-  ok "a double click on the icon shows the window: client area ${w}x$h, frame $fx,$fy ${fw}x$fh"
+  wait_until 3 main_focused || fail "the shown window does not have the focus: $(xdotool getwindowfocus)"
+  ok "a double click on the icon shows the window, focused: client area ${w}x$h, frame $fx,$fy ${fw}x$fh"
 }
 gnome_click_window() {  # gnome_click_window X Y BUTTON: a click at X,Y of the client area
   read -r wx wy _ _ < <(geometry "$(main_window)")
@@ -236,7 +238,8 @@ kde_show() {
   local extents
   extents=$(frame_extents "$(main_window)")
   [ "$extents" = "0 0 29 0" ] || fail "KWin's frame (left right top bottom): $extents, expected 0 0 29 0"
-  ok "activation shows the window: client area ${w}x$h, KWin's frame $fx,$fy ${fw}x$fh"
+  wait_until 3 main_focused || fail "the shown window does not have the focus: $(xdotool getwindowfocus)"
+  ok "activation shows the window, focused: client area ${w}x$h, KWin's frame $fx,$fy ${fw}x$fh"
 }
 
 case $case_name in
