@@ -91,7 +91,8 @@ QDBusObjectPath QtStatusNotifierItem::Menu() const {
 }
 
 // Without a watcher the call fails, unanswered by anyone: a watcher that comes later is told.
-// A watcher that takes the item has a while to list it.
+// A watcher has a while to list the item, even one that refused it: kded5 takes the watcher's
+// name a moment before it answers there.
 void QtStatusNotifierItem::Announce(bool secondChance) {
   hadSecondChance_ = secondChance;
   QDBusMessage call = QDBusMessage::createMethodCall(kWatcher, kWatcherPath, kWatcher,
@@ -100,7 +101,7 @@ void QtStatusNotifierItem::Announce(bool secondChance) {
   auto* answer = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
   connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
     done->deleteLater();
-    if (!done->isError()) listedCheck_->start();
+    listedCheck_->start();
   });
 }
 

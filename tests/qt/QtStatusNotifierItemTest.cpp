@@ -60,7 +60,13 @@ class FakeWatcher : public QDBusVirtualObject {
   QString introspect(const QString&) const override { return {}; }
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     if (message.member() == "RegisterStatusNotifierItem") {
-      registered.push_back(message.arguments().value(0).toString());
+      const QString name = message.arguments().value(0).toString();
+      attempts.push_back(name);
+      if (refuses(name)) {
+        connection.send(message.createErrorReply(QDBusError::UnknownObject, "not yet"));
+        return true;
+      }
+      registered.push_back(name);
       connection.send(message.createReply());
       return true;
     }
@@ -74,7 +80,9 @@ class FakeWatcher : public QDBusVirtualObject {
     return true;
   }
 
+  QStringList attempts;
   QStringList registered;
+  std::function<bool(const QString&)> refuses = [](const QString&) { return false; };
   std::function<bool(const QString&)> accepts = [](const QString&) { return true; };
 
  private:
@@ -243,34 +251,39 @@ TEST_F(QtStatusNotifierItemTest, TheMenuHasNoEntries) {
   EXPECT_EQ(reply.arguments().value(0).value<QDBusVariant>().variant().toUInt(), 3u);
 }
 
-// A watcher that takes an item but leaves it out of its list (its host turned the item down) is
-// told once more; an item left out twice is reported, with its name. An item that is listed, at
-// once or the second time, is not reported.
+// A watcher that refuses an item or takes it but leaves it out of its list (its host turned the
+// item down) is told once more; an item left out twice is reported, with its name. An item that
+// is listed, at once or the second time, is not reported.
 TEST_F(QtStatusNotifierItemTest, AnItemTheWatcherLeavesOutTwiceIsReported) {
   FakeWatcher watcher(bus.Connect());
   std::map<QString, QStringList> reports;
   std::map<QString, QString> services;
   std::vector<std::unique_ptr<QtStatusNotifierItem>> items;
-  for (const QString id : {"accepted", "dropped-once", "turned-down"}) {
+  for (const QString id : {"accepted", "dropped-once", "refused-once", "turned-down"}) {
     items.push_back(std::make_unique<QtStatusNotifierItem>(
         bus.Connect(), id, "Wirewatch", [](QSystemTrayIcon::ActivationReason) {},
         [&reports, id](const QString& why) { reports[id].push_back(why); }, 300));
     services[id] = items.back()->Service();
   }
+  watcher.refuses = [&](const QString& name) {
+    return name == services["refused-once"] && watcher.attempts.count(name) == 1;
+  };
   watcher.accepts = [&](const QString& name) {
     if (name == services["turned-down"]) return false;
     return name != services["dropped-once"] || watcher.registered.count(name) > 1;
   };
   QTest::qWait(2000);
-  EXPECT_FALSE(reports.count("accepted")) << reports["accepted"].join("; ").toStdString();
-  EXPECT_FALSE(reports.count("dropped-once")) << reports["dropped-once"].join("; ").toStdString();
+  for (const QString id : {"accepted", "dropped-once", "refused-once"})
+    EXPECT_FALSE(reports.count(id))
+        << id.toStdString() << ": " << reports[id].join("; ").toStdString();
   ASSERT_EQ(reports["turned-down"].size(), 1);
   EXPECT_TRUE(reports["turned-down"][0].contains(services["turned-down"]))
       << reports["turned-down"][0].toStdString();
   const std::vector<std::pair<QString, qsizetype>> announced = {
-      {"accepted", 1}, {"dropped-once", 2}, {"turned-down", 2}};
+      {"accepted", 1}, {"dropped-once", 2}, {"refused-once", 2}, {"turned-down", 2}};
   for (const auto& [id, times] : announced)
-    EXPECT_EQ(watcher.registered.count(services[id]), times) << id.toStdString();
+    EXPECT_EQ(watcher.attempts.count(services[id]), times) << id.toStdString();
+  EXPECT_EQ(watcher.registered.count(services["refused-once"]), 1);
 }
 
 // With no bus the item is simply not shown anywhere.
