@@ -201,6 +201,14 @@ gnome_case() {  # gnome_case x11|wayland
     gnome_expect_icon "the shell restarted"
   fi
   [ $private_net -eq 0 ] || item_follows_traffic
+  # The item's menu has no entries: a right click opens nothing.
+  read -r ix iy < <(desktop_gnome_icon_at)
+  desktop_gnome_click "$ix" "$iy" 3
+  sleep 0.5
+  menu=$(desktop_gnome_eval 'Main.panel.menuManager.activeMenu?.isOpen ?? false')
+  [ "$menu" = false ] || fail "a right click on the icon opened a menu ($menu)"
+  main_hidden || fail "a right click on the icon showed the window"
+  ok "a right click on the icon opens no menu"
   gnome_show
   [ -z "${WIREWATCH_E2E_SHOT:-}" ] || desktop_gnome_screenshot "$WIREWATCH_E2E_SHOT"
   gnome_click_window 60 60 1
