@@ -211,8 +211,8 @@ desktop_gnome() {
   desktop_bus "$dir/system" || return 1
   export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS
   desktop_bus "$dir" || return 1
-  printf '{"uuid": "%s", "name": "unsafe", "description": "Eval for tests", "shell-version": ["43"]}\n' \
-    "$desktop_gnome_unsafe" >"$ext/metadata.json"
+  printf '{"uuid": "%s", "name": "unsafe", "description": "%s", "shell-version": ["43"]}\n' \
+    "$desktop_gnome_unsafe" "Eval for tests" >"$ext/metadata.json"
   printf '%s\n' 'function init() {}' \
     'function enable() { global.context.unsafe_mode = true; }' \
     'function disable() { global.context.unsafe_mode = false; }' >"$ext/extension.js"
@@ -319,7 +319,8 @@ desktop_kde() {
     --socket wirewatch-kde >"$dir/kwin.log" 2>&1 &
   desktop_started $!
   local kwin=$! display
-  desktop_wait 200 test -S "$XDG_RUNTIME_DIR/wirewatch-kde" && desktop_wait 200 desktop_x11_of "$kwin" ||
+  desktop_wait 200 test -S "$XDG_RUNTIME_DIR/wirewatch-kde" &&
+    desktop_wait 200 desktop_x11_of "$kwin" ||
     { echo "kwin_wayland did not start: $(tail -n 3 "$dir/kwin.log")" >&2; return 1; }
   display=$(desktop_x11_of "$kwin")
   export WAYLAND_DISPLAY=wirewatch-kde DISPLAY=$display

@@ -156,6 +156,10 @@ gnome_restart() {
   logs+=("$desktop_gnome_log")
 }
 main_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(main_window)" ]; }
+expect_focused() {
+  wait_until 3 main_focused ||
+    fail "the shown window $(main_window) does not have the focus: $(xdotool getwindowfocus)"
+}
 gnome_has_icons() { [ "$(desktop_gnome_icons)" = "$1" ]; }
 gnome_icon_there() { has_item "$monitor" && gnome_has_icons 1; }
 # The extension lists an item and shows its icon for a while before it turns the item down:
@@ -183,8 +187,9 @@ gnome_show() {
   desktop_gnome_click "$ix" "$iy" 1 2
   wait_until 5 main_visible || fail "a double click on the icon at $ix,$iy did not show the window"
   check_placed "$(main_window)" || fail "the window's place is not known (check_placed)"
-  wait_until 3 main_focused || fail "the shown window does not have the focus: $(xdotool getwindowfocus)"
-  ok "a double click on the icon shows the window, focused: client area ${w}x$h, frame $fx,$fy ${fw}x$fh"
+  expect_focused
+  ok "a double click on the icon shows the window, focused: client area ${w}x$h," \
+    "frame $fx,$fy ${fw}x$fh"
 }
 gnome_click_window() {  # gnome_click_window X Y BUTTON: a click at X,Y of the client area
   read -r wx wy _ _ < <(geometry "$(main_window)")
@@ -228,7 +233,8 @@ kde_session() {
     skip "kactivitymanagerd (plasma-workspace) is not installed"
   [ -d /usr/share/plasma/shells/org.kde.plasma.desktop ] ||
     skip "Plasma's desktop shell (plasma-desktop) is not installed"
-  desktop_kde "$work/kde" || skip "KWin does not start here: $(tail -n 3 "$work/kde/kwin.log" | tr '\n' ' ')"
+  desktop_kde "$work/kde" ||
+    skip "KWin does not start here: $(tail -n 3 "$work/kde/kwin.log" | tr '\n' ' ')"
   logs+=("$work/kde/kwin.log")
 }
 kde_start() {  # kde_start watcher|shell
@@ -245,8 +251,9 @@ kde_show() {
   check_placed "$(main_window)" || fail "the window's place is not known (check_placed)"
   local extents
   extents=$(frame_extents "$(main_window)")
-  [ "$extents" = "0 0 29 0" ] || fail "KWin's frame (left right top bottom): $extents, expected 0 0 29 0"
-  wait_until 3 main_focused || fail "the shown window does not have the focus: $(xdotool getwindowfocus)"
+  [ "$extents" = "0 0 29 0" ] ||
+    fail "KWin's frame (left right top bottom): $extents, expected 0 0 29 0"
+  expect_focused
   ok "activation shows the window, focused: client area ${w}x$h, KWin's frame $fx,$fy ${fw}x$fh"
 }
 
