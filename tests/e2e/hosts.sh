@@ -55,6 +55,24 @@ item_follows_traffic() {
   wait_until 5 tip_grew || fail "the tooltip did not follow the traffic: $tip"
   ok "the tooltip follows the traffic: $(item_tooltip)"
 }
+# settled_totals: the tooltip once it has stopped changing, which it does half a second after
+# the last traffic.
+settled_totals() {
+  local a b
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    a=$(item_tooltip); sleep 1; b=$(item_tooltip)
+    [ "$a" != "$b" ] || break
+  done
+  echo "$b"
+}
+# expect_totals TOTALS WHEN: the tooltip still shows the totals it showed before (TOTALS, from
+# settled_totals): a host that restarts costs the program nothing. Only with loopback alone is
+# nothing counted meanwhile.
+expect_totals() {
+  [ $private_net -eq 1 ] || return 0
+  [ "$(item_tooltip)" = "$1" ] || fail "$2: the totals are $(item_tooltip), they were $1"
+  ok "$2: the totals are kept"
+}
 expect_item() {  # expect_item PID WHEN: the program's item, once, and no XEmbed icon beside it
   wait_until 10 has_item "$1" || fail "$2: no item with the host (items: $(sni_items | tr '\n' ' '))"
   if [ -n "${DISPLAY:-}" ]; then
@@ -207,11 +225,13 @@ gnome_case() {  # gnome_case x11|wayland
   sleep 1
   gnome-extensions enable ubuntu-appindicators@ubuntu.com || fail "the extension cannot be enabled"
   gnome_expect_icon "the extension enabled after the program"
+  totals=""
+  [ $private_net -eq 0 ] || { item_follows_traffic && totals=$(settled_totals); }
   if [ "$1" = x11 ]; then
     gnome_restart
     gnome_expect_icon "the shell restarted"
+    expect_totals "$totals" "the shell restarted"
   fi
-  [ $private_net -eq 0 ] || item_follows_traffic
   # The item's menu has no entries: a right click opens nothing.
   read -r ix iy < <(desktop_gnome_icon_at)
   desktop_gnome_click "$ix" "$iy" 3
@@ -274,9 +294,13 @@ kde)
     expect_item "$monitor" "the watcher and the shell $round after the program"
     sleep 2
     [ "$(item_count "$monitor")" -eq 1 ] || fail "$round: $(item_count "$monitor") items"
-    [ $round = restarted ] || { stop_host "$kde_shell"; stop_host "$kde_watcher"; }
+    [ $round = started ] || break
+    totals=""
+    [ $private_net -eq 0 ] || { item_follows_traffic && totals=$(settled_totals); }
+    stop_host "$kde_shell"
+    stop_host "$kde_watcher"
   done
-  [ $private_net -eq 0 ] || item_follows_traffic
+  expect_totals "$totals" "the watcher and the shell restarted"
   kde_show
   [ -z "${WIREWATCH_E2E_SHOT:-}" ] || desktop_kde_screenshot "$WIREWATCH_E2E_SHOT"
   xdotool mousemove --window "$(main_window)" 60 60 click 1
