@@ -217,7 +217,9 @@ desktop_gnome() {
     'function enable() { global.context.unsafe_mode = true; }' \
     'function disable() { global.context.unsafe_mode = false; }' >"$ext/extension.js"
   gsettings set org.gnome.shell enabled-extensions "['$desktop_gnome_unsafe']" || return 1
+  # Neither the welcome dialog nor the banner that warns of a session as root covers the screen.
   gsettings set org.gnome.shell welcome-dialog-last-shown-version "'999'" 2>/dev/null
+  gsettings set org.gnome.desktop.notifications show-banners false 2>/dev/null
   desktop_gnome_shell "$dir" "$mode"
 }
 
