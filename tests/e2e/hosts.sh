@@ -472,6 +472,35 @@ window_frames)
     desktop_stop
   done
   ;;
+turned_down)
+  # A host that never shows the item: one line on stderr says so, once, however often its
+  # watcher comes back, and the program runs on. No host on these desktops turns the item down
+  # any more, so the watcher is one of the test's own.
+  need gjs dbus-daemon gdbus
+  x11_session
+  desktop_bus "$work" || fail "no session bus"
+  start_deaf_watcher() {
+    new_log watcher_log deaf_watcher
+    gjs "$here/deaf_watcher.js" >"$watcher_log" 2>&1 &
+    pids+=($!)
+    deaf_watcher=$!
+    wait_until 10 desktop_sni_watcher_up || fail "the test's watcher did not start"
+  }
+  start_deaf_watcher
+  start_monitor monitor
+  monitor_log=${logs[-1]}
+  told() { grep -c "no icon in the notification area" "$monitor_log"; }
+  wait_until 20 grep -q "no icon in the notification area" "$monitor_log" ||
+    fail "nothing on stderr 20 s after the watcher took the item"
+  ok "stderr says why there is no icon: $(grep "no icon" "$monitor_log")"
+  stop_host "$deaf_watcher"
+  start_deaf_watcher
+  wait_until 5 grep -q registered "$watcher_log" || fail "the restarted watcher was not told"
+  sleep 14
+  exited "$monitor" && fail "the program ended"
+  [ "$(told)" -eq 1 ] || fail "stderr said it $(told) times"
+  ok "a watcher that restarts is told again, and stderr says it no more than once"
+  ;;
 bus_gone)
   # The session bus goes away under the program, then the display: it neither crashes nor spins.
   need xfce4-panel dbus-daemon gdbus trayer
