@@ -7,11 +7,15 @@
 desktop_pids=()
 desktop_last=""
 
+desktop_locks=()
+
 desktop_stop() {
   local pid
   for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${desktop_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   desktop_pids=()
+  rm -f "${desktop_locks[@]}"
+  desktop_locks=()
 }
 
 desktop_started() {  # desktop_started PID: notes a process of the desktop
@@ -39,8 +43,17 @@ desktop_x11() {
   Xvfb -displayfd 3 -screen 0 "$size" -dpi 96 -nolisten tcp 3>"$named" >/dev/null 2>&1 &
   desktop_started $!
   desktop_wait 100 grep -q . "$named" || { echo "Xvfb did not start" >&2; rm -f "$named"; return 1; }
-  export DISPLAY=":$(head -n 1 "$named")"
+  local display
+  display=$(head -n 1 "$named")
   rm -f "$named"
+  export DISPLAY=:$display
+  # Xvfb leaves out the display's lock file when it picks the display itself. mutter and KWin go
+  # by lock files when they pick one for their Xwayland, and would take this display and its
+  # socket file, cutting off the clients that reach the server only through that file (those in
+  # a network namespace of their own).
+  if (set -C && printf '%10d\n' "$desktop_last" >"/tmp/.X$display-lock") 2>/dev/null; then
+    desktop_locks+=("/tmp/.X$display-lock")
+  fi
 }
 
 # desktop_trayer: an XEmbed tray at the bottom right of DISPLAY.
