@@ -1,5 +1,6 @@
 #include "support/FakeForms.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "runtime/RuntimeError.h"
@@ -297,7 +298,8 @@ void FakeForms::Advance(int64_t milliseconds) {
     next->due += next->interval;
     if (!next->held) Raise(next->name, FormEvent::Timer);
   }
-  now = until;
+  // A tick's handler may have moved the clock on itself, a message box's loop say.
+  now = std::max(now, until);
 }
 
 void FakeForms::FailIf(const std::string& operation) const {
