@@ -23,18 +23,20 @@ const RecordedEvent* First(const RecordingSink& sink, FormEvent event) {
 // Each event goes to the control under the pointer, never to its container.
 TEST_P(FormsPointerContract, AClickGoesToTheControlUnderThePointerOnly) {
   struct Case {
-    Spot at;
-    std::string source;
+    const char* container;
+    int x, y;
+    const char* source;
   } cases[] = {
-      {{"Main", 15, 25}, "Label1"},      {{"Main", 150, 25}, "Label3"},
-      {{"Picture1", 12, 5}, "Label2"},   {{"Picture1", 80, 30}, "Picture1"},
-      {{"Picture2", 12, 5}, "Picture2"}, {{"Main", 150, 5}, "Main"},  // the form's background
+      {"Main", 15, 25, "Label1"},      {"Main", 150, 25, "Label3"},
+      {"Picture1", 12, 5, "Label2"},   {"Picture1", 80, 30, "Picture1"},
+      {"Picture2", 12, 5, "Picture2"}, {"Main", 150, 5, "Main"},  // the form's background
   };
   for (const Case& c : cases) {
     sink.events.clear();
-    Click(c.at);
-    const std::string& s = c.source;
-    EXPECT_EQ(sink.Sequence(), s + ":MouseDown " + s + ":MouseUp " + s + ":Click") << Where(c.at);
+    const Spot at{c.container, c.x, c.y};
+    Click(at);
+    const std::string s = c.source;
+    EXPECT_EQ(sink.Sequence(), s + ":MouseDown " + s + ":MouseUp " + s + ":Click") << Where(at);
   }
 }
 
@@ -75,23 +77,25 @@ TEST_P(FormsPointerContract, ButtonsShiftAndPositionsInTheSourcesOwnUnit) {
 
 TEST_P(FormsPointerContract, MovesGoToTheControlUnderThePointerWithTheButtonsHeld) {
   struct Case {
-    Spot at;
+    const char* container;
+    int x, y;
     const char* source;
-    float x, y;
+    float unitsX, unitsY;
   } cases[] = {
-      {{"Main", 150, 5}, "Main", 150 * 15, 5 * 15},
-      {{"Picture1", 12, 5}, "Label2", 22 * 15, 3 * 15},
+      {"Main", 150, 5, "Main", 150 * 15, 5 * 15},
+      {"Picture1", 12, 5, "Label2", 22 * 15, 3 * 15},
   };
   for (const Case& c : cases) {
     sink.events.clear();
-    driver->MoveTo(*form, c.at);
-    ASSERT_FALSE(sink.events.empty()) << Where(c.at);
+    const Spot at{c.container, c.x, c.y};
+    driver->MoveTo(*form, at);
+    ASSERT_FALSE(sink.events.empty()) << Where(at);
     const RecordedEvent& last = sink.events.back();
-    EXPECT_EQ(last.source, c.source) << Where(c.at);
-    EXPECT_EQ(last.event, FormEvent::MouseMove) << Where(c.at) << ": " << EventName(last.event);
-    EXPECT_EQ(last.args.Button, 0) << Where(c.at);
-    EXPECT_EQ(last.args.X, c.x) << Where(c.at);
-    EXPECT_EQ(last.args.Y, c.y) << Where(c.at);
+    EXPECT_EQ(last.source, c.source) << Where(at);
+    EXPECT_EQ(last.event, FormEvent::MouseMove) << Where(at) << ": " << EventName(last.event);
+    EXPECT_EQ(last.args.Button, 0) << Where(at);
+    EXPECT_EQ(last.args.X, c.unitsX) << Where(at);
+    EXPECT_EQ(last.args.Y, c.unitsY) << Where(at);
   }
 }
 

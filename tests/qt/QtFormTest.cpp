@@ -45,7 +45,7 @@ TEST_F(QtFormTest, WindowIsAFixedToolWindowInTwipsBuiltHidden) {
   EXPECT_EQ(Child<QtLabel>(*form, "Label2").parentWidget()->pos(), QPoint(2, 2));
 }
 
-TEST_F(QtFormTest, OuterRectangleKeepsTheTwipsAskedForWhileThePixelsStay) {
+TEST_F(QtFormTest, TheOuterRectangleIsInWholePixelsAndFollowsTheWindow) {
   auto form = Make();
   form->Move(12820, 8435, 2520, 2635);  // 854.67, 562.33, 168, 175.67 pixels
   EXPECT_EQ(form->Window().frameGeometry(), QRect(854, 562, 168, 175));
