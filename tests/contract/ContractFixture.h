@@ -49,6 +49,12 @@ class FormsPointerContract : public ContractFixture<PointerDriver> {
   std::unique_ptr<Form> form;
 };
 
+// What a suite's instantiation names: DriverOf<QtFormsDriver, PointerDriver>, say.
+template <class Implementation, class Driver>
+std::unique_ptr<Driver> DriverOf() {
+  return std::make_unique<Implementation>();
+}
+
 inline void PrintTo(const TwipsRect& r, std::ostream* out) {
   *out << "{" << r.Left << ", " << r.Top << ", " << r.Width << ", " << r.Height << "}";
 }

@@ -54,6 +54,7 @@ TEST_P(FormsContract, ControlsAreFoundByNameInAnyCaseAndByKind) {
   auto form = Make();
   EXPECT_EQ(form->Controls("LABEL2").Caption(), "Sent");
   EXPECT_EQ(form->Controls("picture1").Rect(), (TwipsRect{30, 600, 1500, 600}));
+  EXPECT_NE(form->Picture("picture2"), nullptr);
   EXPECT_EQ(form->Picture("picture2"), form->Picture("Picture2"));
   EXPECT_EQ(form->Timers("fAST").Interval(), 40);
   EXPECT_EQ(form->Images("imagelist1").Count(), 5);

@@ -72,10 +72,7 @@ class FakeFormsDriver : public FormsDriver {
   MessageBoxText box_;
 };
 
-std::unique_ptr<FormsDriver> MakeFakeForms() {
-  return std::make_unique<FakeFormsDriver>();
-}
-
-INSTANTIATE_TEST_SUITE_P(Fake, FormsContract, ::testing::Values(&MakeFakeForms));
+INSTANTIATE_TEST_SUITE_P(Fake, FormsContract,
+                         ::testing::Values(&DriverOf<FakeFormsDriver, FormsDriver>));
 
 }  // namespace

@@ -85,14 +85,9 @@ class QtFormsDriver : public PointerDriver {
   std::unique_ptr<QtFormsRuntime> runtime_ = MakeRuntime();
 };
 
-std::unique_ptr<FormsDriver> MakeQtForms() {
-  return std::make_unique<QtFormsDriver>();
-}
-std::unique_ptr<PointerDriver> MakeQtPointer() {
-  return std::make_unique<QtFormsDriver>();
-}
-
-INSTANTIATE_TEST_SUITE_P(Qt, FormsContract, ::testing::Values(&MakeQtForms));
-INSTANTIATE_TEST_SUITE_P(Qt, FormsPointerContract, ::testing::Values(&MakeQtPointer));
+INSTANTIATE_TEST_SUITE_P(Qt, FormsContract,
+                         ::testing::Values(&DriverOf<QtFormsDriver, FormsDriver>));
+INSTANTIATE_TEST_SUITE_P(Qt, FormsPointerContract,
+                         ::testing::Values(&DriverOf<QtFormsDriver, PointerDriver>));
 
 }  // namespace

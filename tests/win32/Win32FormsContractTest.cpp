@@ -77,14 +77,9 @@ class Win32FormsDriver : public PointerDriver {
   Win32FormsRuntime runtime_{"WirewatchTest"};
 };
 
-std::unique_ptr<FormsDriver> MakeWin32Forms() {
-  return std::make_unique<Win32FormsDriver>();
-}
-std::unique_ptr<PointerDriver> MakeWin32Pointer() {
-  return std::make_unique<Win32FormsDriver>();
-}
-
-INSTANTIATE_TEST_SUITE_P(Win32, FormsContract, ::testing::Values(&MakeWin32Forms));
-INSTANTIATE_TEST_SUITE_P(Win32, FormsPointerContract, ::testing::Values(&MakeWin32Pointer));
+INSTANTIATE_TEST_SUITE_P(Win32, FormsContract,
+                         ::testing::Values(&DriverOf<Win32FormsDriver, FormsDriver>));
+INSTANTIATE_TEST_SUITE_P(Win32, FormsPointerContract,
+                         ::testing::Values(&DriverOf<Win32FormsDriver, PointerDriver>));
 
 }  // namespace
