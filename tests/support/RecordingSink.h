@@ -40,8 +40,10 @@ inline const char* EventName(FormEvent event) {
 class RecordingSink : public FormEventSink {
  public:
   void OnEvent(const std::string& source, FormEvent event, const MouseArgs& args) override {
-    events.push_back({source, event, args});
-    if (react) react(events.back());
+    // A copy: a handler that lets events run, a message box's say, records more meanwhile.
+    const RecordedEvent recorded{source, event, args};
+    events.push_back(recorded);
+    if (react) react(recorded);
   }
 
   // The events of one source, in order.
