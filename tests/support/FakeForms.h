@@ -72,8 +72,9 @@ class FakeImageList : public ImageList {
 };
 
 // The form places nothing anywhere: its containers are the names of the form and its picture
-// boxes. Like the run times, it hides the window and stops the timers once it is unloaded or
-// the program has ended, without logging: the log records what the program asked for.
+// boxes. It refuses what the run times refuse (the focus while hidden, a window state or a size
+// that is none) and, like them, hides the window and stops the timers once it is unloaded or the
+// program has ended, without logging: the log records what the program asked for.
 class FakeForm : public FormBase<std::string> {
  public:
   static constexpr int32_t kHwnd = 0x10042;
@@ -102,6 +103,7 @@ class FakeForm : public FormBase<std::string> {
   FakeControl& ControlNamed(const std::string& name) { return *controls.At(name); }
   RecordingSurface& SurfaceNamed(const std::string& name) { return *surfaces.At(name); }
   FakeTimer& TimerNamed(const std::string& name) { return *timers.At(name); }
+  // What the run time does to a form that it is done with: hides it, stops its timers.
   void Halt();
 
   bool visible = false;
