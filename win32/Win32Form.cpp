@@ -1,9 +1,6 @@
 #include "win32/Win32Form.h"
 
-#include <algorithm>
-
 #include "runtime/RuntimeError.h"
-#include "runtime/Text.h"
 #include "win32/Win32Fonts.h"
 #include "win32/Win32FormsRuntime.h"
 #include "win32/Win32Handle.h"
