@@ -58,6 +58,7 @@ class QtForm : public FormBase<QWidget> {
 
   QPointF Twips(QPointF pixels) const;
   void ApplyOuter(const OuterRect& outer);
+  QRect OuterPixels() const;
   void PlaceThroughCompositor();
   void FrameChanged();
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <string>
 
 #include "contract/FormsDriver.h"
 #include "contract/TestLayouts.h"
+#include "support/PrintTwips.h"
 #include "support/RecordingSink.h"
 
 // The fixture of a contract suite over one driver, which the suite's instantiation makes: a run
@@ -53,8 +53,4 @@ class FormsPointerContract : public ContractFixture<PointerDriver> {
 template <class Implementation, class Driver>
 std::unique_ptr<Driver> DriverOf() {
   return std::make_unique<Implementation>();
-}
-
-inline void PrintTo(const TwipsRect& r, std::ostream* out) {
-  *out << "{" << r.Left << ", " << r.Top << ", " << r.Width << ", " << r.Height << "}";
 }

@@ -8,6 +8,7 @@
 #include "platform/ControlBuilder.h"
 #include "platform/Forms.h"
 #include "qt/QtFormsRuntime.h"
+#include "support/PrintGeometry.h"
 #include "support/PrintQString.h"
 #include "support/RecordingSink.h"
 

@@ -51,13 +51,19 @@ TEST_F(Win32FormTest, PictureBoxesStandAtTheLayoutsPixels) {
   }
 }
 
-TEST_F(Win32FormTest, TheOuterRectangleIsInWholePixelsAndFollowsTheWindow) {
+TEST_F(Win32FormTest, TheOuterRectangleIsInWholePixels) {
   auto form = MakeMain();
   form->Move(12820, 8435, 2520, 2635);  // 854.67, 562.33, 168, 175.67 pixels
   RECT outer;
   GetWindowRect(form->Handle(), &outer);
   const RECT expected{854, 562, 854 + 168, 562 + 175};
   EXPECT_TRUE(EqualRect(&outer, &expected)) << RectText(outer);
+  // Less 3-pixel borders and a 16-pixel small caption: the client area that the Qt run time
+  // gives on every desktop too (qt/ToolWindowFrame).
+  RECT client;
+  GetClientRect(form->Handle(), &client);
+  const RECT windows{0, 0, 162, 153};
+  EXPECT_TRUE(EqualRect(&client, &windows)) << RectText(client);
   // Moved by other means: the pixels are what counts.
   SetWindowPos(form->Handle(), nullptr, 100, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   EXPECT_EQ(form->Rect(), (TwipsRect{1500, 3000, 2520, 2635}));
