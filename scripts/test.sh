@@ -12,11 +12,12 @@ desktop_start
 trap 'wine_stop; desktop_stop' EXIT
 
 jobs=$(nproc)
-scripts/build.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWIREWATCH_WERROR=ON
+scripts/build.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWIREWATCH_WERROR=ON \
+  -DWIREWATCH_TESTS=ON -DWIREWATCH_BENCH=ON
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DWIREWATCH_WERROR=ON \
-  -DWIREWATCH_SANITIZE=ON -DWIREWATCH_BENCH=OFF
+  -DWIREWATCH_SANITIZE=ON -DWIREWATCH_TESTS=ON -DWIREWATCH_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
