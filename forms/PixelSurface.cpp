@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "runtime/RuntimeError.h"
 
@@ -87,9 +88,16 @@ uint32_t PixelSurface::ToPixel(uint32_t color) const {
   return SwapRedBlue(color) | opaque_;
 }
 
+// The first row is filled and copied to the others: a copy of a row goes many pixels at a
+// time, where a fill goes one by one.
 void PixelSurface::Cls() {
   uint32_t* pixels = Pixels();
-  std::fill(pixels, pixels + static_cast<size_t>(width_) * height_, ToPixel(backColor_));
+  const size_t width = static_cast<size_t>(width_);
+  if (width > 0 && height_ > 0) {
+    std::fill(pixels, pixels + width, ToPixel(backColor_));
+    for (int y = 1; y < height_; ++y)
+      std::memcpy(pixels + y * width, pixels, width * sizeof *pixels);
+  }
   Changed();
 }
 

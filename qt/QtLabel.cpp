@@ -78,7 +78,7 @@ void QtLabel::paintEvent(QPaintEvent* event) {
 }
 
 void QtLabel::resizeEvent(QResizeEvent*) {
-  drawn_ = QImage();
+  stale_ = true;
 }
 
 void QtLabel::changeEvent(QEvent* event) {
@@ -87,7 +87,7 @@ void QtLabel::changeEvent(QEvent* event) {
     glyphs_ = QRawFont();
     bitmapOnly_.reset();
   }
-  if (type == QEvent::FontChange || type == QEvent::PaletteChange) drawn_ = QImage();
+  if (type == QEvent::FontChange || type == QEvent::PaletteChange) stale_ = true;
   QWidget::changeEvent(event);
 }
 
@@ -95,7 +95,7 @@ void QtLabel::changeEvent(QEvent* event) {
 // next painted: showing the window paints it whole.
 void QtLabel::Changed() {
   const QRect before = inked_;
-  drawn_ = QImage();
+  stale_ = true;
   if (!isVisible()) return;
   Drawn();
   update(backColor_ ? rect() : before.united(inked_));
@@ -103,25 +103,31 @@ void QtLabel::Changed() {
 
 const QImage& QtLabel::Drawn() {
   const qreal ratio = devicePixelRatioF();
-  if (!drawn_.isNull() && drawn_.devicePixelRatio() == ratio) return drawn_;
+  if (!stale_ && drawn_.devicePixelRatio() == ratio) return drawn_;
   if (!bitmapOnly_) bitmapOnly_ = !QFontDatabase::isSmoothlyScalable(font().family());
   // A font of bitmap strikes only has no glyphs of the size that a ratio above 1 asks for: its
   // glyphs would stay as small as at 1, spread over advances that do grow. Its caption is drawn
   // at 1 and enlarged, as a screen that scales shows it, so it keeps its shape and its box.
   if (ratio > 1 && *bitmapOnly_) {
     const bool whole = ratio == std::floor(ratio);
-    drawn_ = Draw(1).scaled(size() * ratio, Qt::IgnoreAspectRatio,
-                            whole ? Qt::FastTransformation : Qt::SmoothTransformation);
+    QImage unscaled;
+    Draw(unscaled, 1);
+    drawn_ = unscaled.scaled(size() * ratio, Qt::IgnoreAspectRatio,
+                             whole ? Qt::FastTransformation : Qt::SmoothTransformation);
     drawn_.setDevicePixelRatio(ratio);
   } else {
-    drawn_ = Draw(ratio);
+    Draw(drawn_, ratio);
   }
+  stale_ = false;
   inked_ = Inked(drawn_);
   return drawn_;
 }
 
-QImage QtLabel::Draw(qreal ratio) {
-  QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+// Into the image of the last caption where it still fits: a new image, and the paint engine
+// that a painter makes for it, would cost as much as the drawing itself.
+void QtLabel::Draw(QImage& image, qreal ratio) {
+  const QSize pixels = size() * ratio;
+  if (image.size() != pixels) image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(ratio);
   // The text takes its size in pixels from the image's resolution: the widget's own.
   image.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
@@ -132,8 +138,6 @@ QImage QtLabel::Draw(qreal ratio) {
   painter.setFont(font());
   const QString text = DisplayText();
   if (!DrawFigures(painter, text)) painter.drawText(rect(), TextFlags(), text);
-  painter.end();
-  return image;
 }
 
 // A figure (digits, separators and a sign, on one line that fits) needs no shaping: its glyphs
@@ -171,17 +175,21 @@ bool QtLabel::DrawFigures(QPainter& painter, const QString& text) {
   return true;
 }
 
+// A row is looked into from the right only as far as it can widen what was found so far.
 QRect QtLabel::Inked(const QImage& image) {
-  int left = image.width(), right = -1, top = image.height(), bottom = -1;
-  for (int y = 0; y < image.height(); ++y) {
+  const int width = image.width(), height = image.height();
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int y = 0; y < height; ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      if (qAlpha(row[x]) == 0) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
+    int x = 0;
+    while (x < width && qAlpha(row[x]) == 0) ++x;
+    if (x == width) continue;
+    top = std::min(top, y);
+    bottom = y;
+    left = std::min(left, x);
+    int end = width - 1;
+    while (end > right && qAlpha(row[end]) == 0) --end;
+    right = std::max(right, end);
   }
   if (right < 0) return {};
   const qreal ratio = image.devicePixelRatio();

@@ -40,7 +40,7 @@ class QtLabel : public QWidget, public Control {
 
  private:
   void Changed();
-  QImage Draw(qreal ratio);
+  void Draw(QImage& image, qreal ratio);
   bool DrawFigures(QPainter& painter, const QString& text);
   // The smallest rectangle that holds every pixel of the image that is not transparent.
   static QRect Inked(const QImage& image);
@@ -50,7 +50,8 @@ class QtLabel : public QWidget, public Control {
   std::optional<uint32_t> backColor_;
   Alignment align_;
   TwipsRect rect_;
-  QImage drawn_;                    // null: to draw again
+  QImage drawn_;
+  bool stale_ = true;               // drawn_ is to draw again
   QRect inked_;                     // where the caption's pixels are
   QRawFont glyphs_;                 // of font(); invalid: to look up again
   std::optional<bool> bitmapOnly_;  // whether font() has no outlines; none: to look up again

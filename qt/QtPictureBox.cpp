@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "qt/QtColors.h"
+#include "qt/QtDrawableArea.h"
 #include "qt/QtScreen.h"
 #include "qt/QtSurface.h"
 
@@ -33,29 +34,30 @@ QtPictureBox::QtPictureBox(const ControlLayout& layout, QWidget& container, cons
       rect_(layout.Rect),
       foreColor_(layout.ForeColor.value_or(
           QtColors::FromQColor(container.palette().color(QPalette::ButtonText)))),
-      border_(layout.BorderStyle == 1 ? kBorderPixels : 0),
-      client_(new QWidget(this)) {
+      border_(layout.BorderStyle == 1 ? kBorderPixels : 0) {
   setObjectName(QString::fromStdString(layout.Name));
   const QRect outer(screen.PixelsX(rect_.Left), screen.PixelsY(rect_.Top),
                     std::max(0, screen.PixelsX(rect_.Width)),
                     std::max(0, screen.PixelsY(rect_.Height)));
   setGeometry(outer);
   const QSize inner = (outer.size() - QSize(2 * border_, 2 * border_)).expandedTo(QSize(0, 0));
-  client_->setGeometry(QRect(QPoint(border_, border_), inner));
-  setMouseTracking(true);
-  client_->setMouseTracking(true);
   surface_ = std::make_shared<QtSurface>(inner, layout.BorderStyle,
                                          layout.BackColor.value_or(kDefaultBackColor),
                                          screen.TwipsPerPixelX(), screen.TwipsPerPixelY());
-  surface_->OnChange([this] { update(); });
+  client_ = new QtDrawableArea(*this, surface_);
+  client_->setGeometry(QRect(QPoint(border_, border_), inner));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  client_->setMouseTracking(true);
 }
 
-QtPictureBox::~QtPictureBox() {
-  surface_->OnChange(nullptr);
+QWidget& QtPictureBox::Client() {
+  return *client_;
 }
 
+// The drawable area paints itself: what is left here is the border, if any.
 void QtPictureBox::paintEvent(QPaintEvent*) {
+  if (border_ == 0) return;
   QPainter painter(this);
-  if (border_ > 0) SunkenEdge(painter, rect(), palette());
-  painter.drawImage(QPoint(border_, border_), surface_->Image());
+  SunkenEdge(painter, rect(), palette());
 }
