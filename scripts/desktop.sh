@@ -1,33 +1,23 @@
+# shellcheck shell=bash
 # Sourced: private desktops for tests and for the run command on a machine without a display.
 # desktop_start picks a free display, starts Xvfb and trayer, exports DISPLAY and stops both (by
 # PID) when the calling shell exits. The other functions start one part each, for tests that
 # bring their own notification-area hosts: every process they start goes to desktop_pids (and
 # the last one to desktop_last), so that desktop_stop ends it.
+# shellcheck source=lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 desktop_pids=()
 desktop_last=""
 
 desktop_stop() {
-  local pid
-  for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${desktop_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  stop_processes "${desktop_pids[@]}"
   desktop_pids=()
 }
 
 desktop_started() {  # desktop_started PID: notes a process of the desktop
   desktop_pids+=("$1")
   desktop_last=$1
-}
-
-# desktop_wait TENTHS COMMAND...: true once COMMAND succeeds, polled every 100 ms.
-desktop_wait() {
-  local i n=$1
-  shift
-  for ((i = 0; i < n; i++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 # desktop_x11 [SIZE]: Xvfb on a free display, exported as DISPLAY. Xvfb picks the display
@@ -38,7 +28,7 @@ desktop_x11() {
   named=$(mktemp)
   Xvfb -displayfd 3 -screen 0 "$size" -dpi 96 -nolisten tcp 3>"$named" >/dev/null 2>&1 &
   desktop_started $!
-  desktop_wait 100 grep -q . "$named" || { echo "Xvfb did not start" >&2; rm -f "$named"; return 1; }
+  wait_until 10 grep -q . "$named" || { echo "Xvfb did not start" >&2; rm -f "$named"; return 1; }
   export DISPLAY=":$(head -n 1 "$named")"
   rm -f "$named"
 }
@@ -48,7 +38,7 @@ desktop_trayer() {
   trayer --edge bottom --align right --widthtype request --height 32 --SetDockType true \
     --transparent false >/dev/null 2>&1 &
   desktop_started $!
-  desktop_wait 100 xdotool search --classname trayer ||
+  wait_until 10 xdotool search --classname trayer >/dev/null 2>&1 ||
     { echo "trayer did not start on $DISPLAY" >&2; return 1; }
 }
 
@@ -84,7 +74,7 @@ CONF
   "$@" dbus-daemon --config-file="$dir/bus.conf" --nofork --nopidfile >/dev/null 2>&1 &
   desktop_started $!
   export DBUS_SESSION_BUS_ADDRESS=unix:path=$dir/bus
-  desktop_wait 50 test -S "$dir/bus" || { echo "dbus-daemon did not start" >&2; return 1; }
+  wait_until 5 test -S "$dir/bus" || { echo "dbus-daemon did not start" >&2; return 1; }
 }
 
 # desktop_sni_watcher_up: whether the bus has a StatusNotifier watcher with a host.
@@ -128,7 +118,7 @@ XML
   XDG_CONFIG_HOME=$config XDG_CACHE_HOME=$cache XDG_DATA_HOME=$data \
     xfce4-panel --disable-wm-check >"$dir/panel.log" 2>&1 &
   desktop_started $!
-  desktop_wait 100 desktop_sni_watcher_up ||
+  wait_until 10 desktop_sni_watcher_up ||
     { echo "xfce4-panel did not start: $(tail -n 3 "$dir/panel.log")" >&2; return 1; }
 }
 
@@ -145,7 +135,7 @@ desktop_sway() {
     WLR_RENDERER=pixman sway -c "$dir/sway.conf" >"$dir/sway.log" 2>&1 &
   desktop_started $!
   export XDG_RUNTIME_DIR=$dir/run
-  desktop_wait 100 compgen -G "$dir/run/sway-ipc.*.sock" ||
+  wait_until 10 compgen -G "$dir/run/sway-ipc.*.sock" >/dev/null 2>&1 ||
     { echo "sway did not start: $(tail -n 3 "$dir/sway.log")" >&2; return 1; }
   SWAYSOCK=$(compgen -G "$dir/run/sway-ipc.*.sock")
   export SWAYSOCK WAYLAND_DISPLAY=$(cd "$dir/run" && compgen -G 'wayland-*' | grep -v lock | head -n 1)
@@ -173,6 +163,6 @@ desktop_waybar() {
     DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" waybar -c "$dir/waybar.json" \
     >"$dir/waybar.log" 2>&1 &
   desktop_started $!
-  desktop_wait 100 desktop_sni_watcher_up ||
+  wait_until 10 desktop_sni_watcher_up ||
     { echo "waybar did not start: $(tail -n 3 "$dir/waybar.log")" >&2; return 1; }
 }
