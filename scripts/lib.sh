@@ -1,7 +1,10 @@
 # shellcheck shell=bash
 # Sourced by the scripts, tests and benchmarks that drive the real program: waiting, verdicts,
 # a private session for the program, its X windows and tray icons, and ending what was started.
-# Functions only, so that sourcing it again (desktop.sh sources it too) changes nothing.
+# Functions only; sourcing it again (desktop.sh and wine.sh source it too) changes nothing, so
+# that a caller's own version of one of them stays.
+[ -z "${wirewatch_lib_sh:-}" ] || return 0
+wirewatch_lib_sh=1
 
 # wait_until SECONDS COMMAND...: true once COMMAND succeeds, polled every 100 ms.
 wait_until() {

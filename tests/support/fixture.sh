@@ -24,19 +24,37 @@ source "$here/../../scripts/desktop.sh"
 # shellcheck source=../../scripts/wine.sh
 source "$here/../../scripts/wine.sh"
 
-# still_ours PID...: those that still run what a setup starts. A state file outlives its
+# started PID...: "PID:START" for each process, START being when it began (clock ticks since
+# boot), which tells it from a later process given the same PID. A state file outlives its
 # processes when ctest is interrupted before the cleanup, and their PIDs may be reused since.
+started() {
+  local pid stat fields
+  for pid in "$@"; do
+    stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
+    read -r -a fields <<<"${stat##*) }"
+    echo "$pid:${fields[19]}"
+  done
+}
+# still_ours PID...: those of the PIDs that still name what the setup started (in `recorded`).
 still_ours() {
   local pid
   for pid in "$@"; do
-    case $(cat "/proc/$pid/comm" 2>/dev/null) in Xvfb | trayer | wineserver*) echo "$pid" ;; esac
+    [[ " ${recorded[*]} " == *" $(started "$pid") "* ]] && echo "$pid"
   done
+  return 0
+}
+# record VAR...: the state file's lines, the arrays VAR and when their processes began.
+record() {
+  local -n pids=$1
+  mapfile -t recorded < <(started "${pids[@]}")
+  declare -p "$@" recorded
 }
 
 # stop KIND: ends what the setup of KIND (desktop or wine) recorded, and forgets it.
 stop() {
   local state=$dir/$1.env
   [ -r "$state" ] || return 0
+  local recorded=()
   # shellcheck source=/dev/null
   source "$state"
   mapfile -t desktop_pids < <(still_ours "${desktop_pids[@]}")
@@ -55,7 +73,7 @@ desktop-start)
     exit 1
   fi
   {
-    declare -p desktop_pids
+    record desktop_pids
     echo "export DISPLAY=$DISPLAY DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"
   } >"$dir/desktop.env"
   echo "desktop on $DISPLAY: Xvfb and trayer (PIDs ${desktop_pids[*]})"
@@ -66,7 +84,7 @@ wine-start)
   # shellcheck source=/dev/null
   source "$dir/desktop.env" || { echo "no desktop: its fixture did not start it" >&2; exit 1; }
   wine_session "$prefix" "$wine_run"
-  declare -p wine_prefixes wine_server_pids >"$dir/wine.env"
+  record wine_server_pids wine_prefixes >"$dir/wine.env"
   echo "Wine session on $prefix, on $DISPLAY (wineserver PID ${wine_server_pids[*]})"
   ;;
 stop) stop "$1" ;;
