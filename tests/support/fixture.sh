@@ -76,6 +76,9 @@ desktop-start)
     record desktop_pids
     echo "export DISPLAY=$DISPLAY DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"
   } >"$dir/desktop.env"
+  # The desktop as the tests see it, through the launcher: else they would all skip.
+  env -u DISPLAY bash "$0" run "$dir" bash -c "source '$here/../../scripts/lib.sh' && has_desktop" ||
+    { echo "the launcher does not reach the desktop on $DISPLAY" >&2; stop desktop; exit 1; }
   echo "desktop on $DISPLAY: Xvfb and trayer (PIDs ${desktop_pids[*]})"
   ;;
 wine-start)
