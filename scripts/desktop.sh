@@ -20,17 +20,37 @@ desktop_started() {  # desktop_started PID: notes a process of the desktop
   desktop_last=$1
 }
 
-# desktop_x11 [SIZE]: Xvfb on a free display, exported as DISPLAY. Xvfb picks the display
-# itself and names it once it accepts clients, so that servers started at the same moment never
-# race for one number.
+# desktop_x11 [SIZE]: Xvfb on a free display, exported as DISPLAY. Xvfb is given the number, so
+# that it takes the display's lock file: with -displayfd it takes none, and an XWayland (mutter's
+# or sway's) would take the same number and, from another network namespace, the path of its
+# socket. Of servers started at the same moment for one number, one gets the lock; the others
+# try the next. The numbers start at 100, above the low ones that such servers take.
 desktop_x11() {
-  local size=${1:-1024x768x24} named
-  named=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "$size" -dpi 96 -nolisten tcp 3>"$named" >/dev/null 2>&1 &
-  desktop_started $!
-  wait_until 10 grep -q . "$named" || { echo "Xvfb did not start" >&2; rm -f "$named"; return 1; }
-  export DISPLAY=":$(head -n 1 "$named")"
-  rm -f "$named"
+  local size=${1:-1024x768x24} n pid
+  for ((n = 100; n < 1000; n++)); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 "$size" -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+    pid=$!
+    if desktop_x11_serves "$pid" "$n"; then
+      desktop_started "$pid"
+      export DISPLAY=:$n
+      return 0
+    fi
+    stop_processes "$pid"
+  done
+  echo "Xvfb did not start" >&2
+  return 1
+}
+
+# desktop_x11_serves PID N: true once the server PID answers on display N and holds its lock;
+# false when it ends first (another server has the number) or has not answered within 10 s.
+desktop_x11_serves() {
+  local deadline=$((SECONDS + 10))
+  until xdpyinfo -display ":$2" >/dev/null 2>&1; do
+    ! exited "$1" && [ $SECONDS -le $deadline ] || return 1
+    sleep 0.1
+  done
+  [ "$(tr -cd 0-9 <"/tmp/.X$2-lock" 2>/dev/null)" = "$1" ]
 }
 
 # desktop_trayer: an XEmbed tray at the bottom right of DISPLAY.
