@@ -5,8 +5,8 @@
 
 #include "discovery/modEnum.h"
 #include "linux/LinuxIfTable.h"
-#include "linux/NetworkCardMirror.h"
 #include "linux/SqliteRegistry.h"
+#include "platform/RegistryPaths.h"
 #include "runtime/RuntimeError.h"
 #include "tests/support/FakeLabel.h"
 #include "tests/support/IfTableBuilder.h"

@@ -1,5 +1,6 @@
 // Start-up costs of the registry: opening the store file, the reads of connection discovery,
-// one durable write, and the network-card mirror over the live system.
+// one durable write, a read by names up to the longest, and the network-card mirror over the
+// live system.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -8,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "discovery/RegistryPaths.h"
 #include "linux/NetworkCardMirror.h"
 #include "linux/SqliteRegistry.h"
+#include "platform/RegistryPaths.h"
 #include "registry/hsReg.h"
 
 using namespace Registry;
@@ -96,6 +97,19 @@ void BM_DurableSetValueLong(benchmark::State& state) {
   std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
 BENCHMARK(BM_DurableSetValueLong)->Unit(benchmark::kMicrosecond);
+
+// One read by a value name of 8 bytes, a key name's longest (255) and a value name's (16383):
+// every call folds the name it is given to find it without case.
+void BM_QueryValueByNameLength(benchmark::State& state) {
+  auto store = std::make_shared<SqliteRegistry>(":memory:");
+  hsReg reg(store);
+  int32_t key = reg.CreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Bench");
+  const std::string name(static_cast<size_t>(state.range(0)), 'n');
+  reg.SetValueLong(key, 1, name);
+  const std::string asked(name.size(), 'N');
+  for (auto _ : state) benchmark::DoNotOptimize(reg.QueryValueLong(key, asked));
+}
+BENCHMARK(BM_QueryValueByNameLength)->Arg(8)->Arg(255)->Arg(16383)->Unit(benchmark::kMicrosecond);
 
 void BM_MirrorUpdateUnchanged(benchmark::State& state) {
   std::string path = TempStore();

@@ -1,6 +1,6 @@
 #include "discovery/modEnum.h"
 
-#include "discovery/RegistryPaths.h"
+#include "platform/RegistryPaths.h"
 #include "registry/hsReg.h"
 #include "runtime/Narrow.h"
 #include "runtime/NumberFormat.h"

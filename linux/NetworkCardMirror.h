@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "discovery/RegistryPaths.h"
 #include "linux/InterfaceDescription.h"
+#include "linux/NetworkManagerConnections.h"
+#include "linux/SysfsInterfaces.h"
 #include "platform/Registry.h"
 
 // Brings the registry's hardware keys up to date from the running system, as Windows does at
@@ -29,8 +30,8 @@ class NetworkCardMirror {
         "/usr/lib/NetworkManager/system-connections"};
   };
 
-  NetworkCardMirror() = default;
-  explicit NetworkCardMirror(Sources sources) : sources_(std::move(sources)) {}
+  NetworkCardMirror() : NetworkCardMirror(Sources{}) {}
+  explicit NetworkCardMirror(Sources sources);
 
   // 0, or the first registry code that failed; what can still be done is done.
   int32_t Update(RegistryApi& registry) const;
@@ -44,5 +45,7 @@ class NetworkCardMirror {
   int32_t UpdateCards(RegistryApi& registry, const std::vector<std::string>& interfaces) const;
   int32_t UpdateConnection(RegistryApi& registry, const std::string& ifname) const;
 
-  Sources sources_;
+  DescriptionSources system_;
+  SysfsInterfaces interfaces_;
+  NetworkManagerConnections networkManager_;
 };

@@ -35,29 +35,12 @@ int32_t ValidIf(bool valid) {
   return valid ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
 }
 
-// Eight bytes upper-cased as Windows compares names: ASCII letters; other bytes as they are.
-// Without a test per byte, since names of up to 16 KiB are folded on every call that takes one:
-// a byte's top bit is set after adding the distance to 'a' from 0x80 once it is 'a' or above,
-// and after adding the distance past 'z' once it is past 'z'; bytes of 0x80 and above are left
-// out, and every byte in between loses 0x20.
-uint64_t UpperCased(uint64_t bytes) {
-  constexpr uint64_t kEach = 0x0101010101010101;
-  const uint64_t low = bytes & (0x7F * kEach);
-  const uint64_t fromA = low + (0x80 - 'a') * kEach;
-  const uint64_t pastZ = low + (0x80 - 'z' - 1) * kEach;
-  const uint64_t lowerCase = fromA & ~pastZ & ~bytes & (0x80 * kEach);
-  return bytes ^ (lowerCase >> 2);
-}
-
+// A name as the store finds it, upper-cased as Windows compares names: ASCII letters meet their
+// other case, every other byte is itself.
 std::string Fold(std::string_view name) {
   std::string folded(name);
-  for (size_t at = 0; at < folded.size(); at += 8) {
-    const size_t n = std::min<size_t>(8, folded.size() - at);
-    uint64_t bytes = 0;
-    std::memcpy(&bytes, folded.data() + at, n);
-    bytes = UpperCased(bytes);
-    std::memcpy(folded.data() + at, &bytes, n);
-  }
+  for (char& c : folded)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
   return folded;
 }
 

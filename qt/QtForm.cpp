@@ -150,17 +150,28 @@ void QtForm::WindowState(int32_t state) {
 }
 
 TwipsRect QtForm::Rect() const {
-  const QRect frame = window_->frameGeometry();
+  const QRect stands = OuterPixels();
   const QtScreen& screen = runtime_.Pixels();
   auto pick = [](int now, int asked, int32_t askedTwips, int32_t nowTwips) {
     return now == asked ? askedTwips : nowTwips;
   };
   const QRect& asked = outer_.pixels;
   return TwipsRect{
-      pick(frame.x(), asked.x(), outer_.twips.Left, screen.TwipsX(frame.x())),
-      pick(frame.y(), asked.y(), outer_.twips.Top, screen.TwipsY(frame.y())),
-      pick(frame.width(), asked.width(), outer_.twips.Width, screen.TwipsX(frame.width())),
-      pick(frame.height(), asked.height(), outer_.twips.Height, screen.TwipsY(frame.height()))};
+      pick(stands.x(), asked.x(), outer_.twips.Left, screen.TwipsX(stands.x())),
+      pick(stands.y(), asked.y(), outer_.twips.Top, screen.TwipsY(stands.y())),
+      pick(stands.width(), asked.width(), outer_.twips.Width, screen.TwipsX(stands.width())),
+      pick(stands.height(), asked.height(), outer_.twips.Height, screen.TwipsY(stands.height()))};
+}
+
+// The client area as it is now, with the Windows frame around it, ending where the frame that
+// is drawn ends. A client area of the size that the outer rectangle asked for gives stands for
+// that outer size, even one too small to hold the frame.
+QRect QtForm::OuterPixels() const {
+  const ToolWindowFrame& tool = runtime_.Pixels().ToolFrame();
+  const QSize client = window_->size();
+  const QSize size = client == tool.ClientSize(outer_.pixels.size()) ? outer_.pixels.size()
+                                                                     : tool.OuterSize(client);
+  return ToolWindowFrame::EndingWith(window_->frameGeometry(), size);
 }
 
 void QtForm::Move(int32_t left, int32_t top, int32_t width, int32_t height) {
@@ -174,8 +185,8 @@ void QtForm::Move(int32_t left, int32_t top, int32_t width, int32_t height) {
 
 void QtForm::MovePixels(std::optional<QPoint> topLeft, std::optional<QSize> size) {
   const QtScreen& screen = runtime_.Pixels();
-  const QRect frame = window_->frameGeometry();
-  const QRect pixels(topLeft.value_or(frame.topLeft()), size.value_or(frame.size()));
+  const QRect stands = OuterPixels();
+  const QRect pixels(topLeft.value_or(stands.topLeft()), size.value_or(stands.size()));
   const TwipsRect now = Rect();
   outer_ = OuterRect{TwipsRect{topLeft ? screen.TwipsX(pixels.x()) : now.Left,
                                topLeft ? screen.TwipsY(pixels.y()) : now.Top,
@@ -185,15 +196,14 @@ void QtForm::MovePixels(std::optional<QPoint> topLeft, std::optional<QSize> size
   ApplyOuter(outer_);
 }
 
-// The client area is the outer rectangle less the frame known now. Before the window manager
-// has framed the window the frame is unknown (none); FrameChanged applies the same outer
-// rectangle again once it is known.
+// The client area is the outer rectangle less the Windows frame, and the frame drawn around it
+// ends where the outer rectangle ends. Before the window manager has framed the window that
+// frame is unknown (none); FrameChanged applies the same outer rectangle again once it is known.
 void QtForm::ApplyOuter(const OuterRect& outer) {
   appliedMargins_ = window_->FrameMargins();
-  const QRect client = outer.pixels.marginsRemoved(appliedMargins_);
-  const QSize size = client.size().expandedTo(QSize(1, 1));
-  window_->setFixedSize(size);
-  window_->setGeometry(QRect(client.topLeft(), size));
+  const QRect client = runtime_.Pixels().ToolFrame().Client(outer.pixels, appliedMargins_);
+  window_->setFixedSize(client.size());
+  window_->setGeometry(client);
   if (window_->isVisible()) PlaceThroughCompositor();
 }
 

@@ -65,6 +65,7 @@ class QtForm : public Form {
   void Build(const FormLayout& layout);
   QWidget& ContainerOf(const ControlLayout& control);
   void ApplyOuter(const OuterRect& outer);
+  QRect OuterPixels() const;
   void PlaceThroughCompositor();
   void FrameChanged();
   template <class T>

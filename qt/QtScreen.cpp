@@ -23,6 +23,12 @@ int FloorDiv(int32_t twips, int32_t perPixel) {
   return q;
 }
 
+// None where no screen can be asked.
+QPointF LogicalDpi() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? QPointF(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()) : QPointF();
+}
+
 QSize ScreenPixels() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->geometry().size() : QSize();
@@ -30,11 +36,12 @@ QSize ScreenPixels() {
 
 }  // namespace
 
-QtScreen::QtScreen() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  twipsPerPixelX_ = TwipsPerPixel(screen ? screen->logicalDotsPerInchX() : 0);
-  twipsPerPixelY_ = TwipsPerPixel(screen ? screen->logicalDotsPerInchY() : 0);
-}
+QtScreen::QtScreen() : QtScreen(LogicalDpi()) {}
+
+QtScreen::QtScreen(QPointF dpi)
+    : twipsPerPixelX_(TwipsPerPixel(dpi.x())),
+      twipsPerPixelY_(TwipsPerPixel(dpi.y())),
+      toolFrame_(dpi.x(), dpi.y()) {}
 
 int32_t QtScreen::Width() const {
   return TwipsX(ScreenPixels().width());

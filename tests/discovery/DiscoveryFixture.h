@@ -9,15 +9,15 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "discovery/RegistryPaths.h"
 #include "discovery/modEnum.h"
 #include "linux/LinuxOsServices.h"
-#include "linux/NetworkCardMirror.h"
 #include "linux/SqliteRegistry.h"
+#include "platform/RegistryPaths.h"
 #include "runtime/Text.h"
 #include "support/FakeLabel.h"
 #include "support/Files.h"
@@ -31,8 +31,8 @@ namespace fs = std::filesystem;
 inline const std::string kCards = RegistryPaths::kNetworkCards;
 inline const std::string kClass = RegistryPaths::kNetworkClass;
 
-// The in-memory store, with a log of every write and of every open of a key, and opens of the
-// keys in `denied` refused as for a user without the rights.
+// The in-memory store, with a log of every write and of every open of a key, the handles still
+// open, and opens of the keys in `denied` refused as for a user without the rights.
 class RecordingRegistry : public SqliteRegistry {
  public:
   explicit RecordingRegistry(std::vector<std::string>& events)
@@ -43,18 +43,38 @@ class RecordingRegistry : public SqliteRegistry {
     events_.push_back(std::string("open ") + lpSubKey);
     for (const std::string& key : denied)
       if (EqualsIgnoreCase(key, lpSubKey)) return Registry::ERROR_ACCESS_DENIED;
-    return SqliteRegistry::RegOpenKeyExA(hKey, lpSubKey, ulOptions, samDesired, phkResult);
+    int32_t rc = SqliteRegistry::RegOpenKeyExA(hKey, lpSubKey, ulOptions, samDesired, phkResult);
+    if (rc == Registry::ERROR_SUCCESS) open_.insert(*phkResult);
+    return rc;
   }
   int32_t RegSetValueExA(int32_t hKey, const char* lpValueName, uint32_t Reserved, uint32_t dwType,
                          const uint8_t* lpData, uint32_t cbData) override {
     events_.push_back(std::string("set ") + lpValueName);
     return SqliteRegistry::RegSetValueExA(hKey, lpValueName, Reserved, dwType, lpData, cbData);
   }
+  int32_t RegCreateKeyExA(int32_t hKey, const char* lpSubKey, uint32_t Reserved,
+                          const char* lpClass, uint32_t dwOptions, uint32_t samDesired,
+                          const void* lpSecurityAttributes, int32_t* phkResult,
+                          uint32_t* lpdwDisposition) override {
+    int32_t rc =
+        SqliteRegistry::RegCreateKeyExA(hKey, lpSubKey, Reserved, lpClass, dwOptions, samDesired,
+                                        lpSecurityAttributes, phkResult, lpdwDisposition);
+    if (rc == Registry::ERROR_SUCCESS) open_.insert(*phkResult);
+    return rc;
+  }
+  int32_t RegCloseKey(int32_t hKey) override {
+    open_.erase(hKey);
+    return SqliteRegistry::RegCloseKey(hKey);
+  }
+
+  // The handles opened or created and not closed yet.
+  std::set<int32_t> OpenHandles() const { return open_; }
 
   std::vector<std::string> denied;
 
  private:
   std::vector<std::string>& events_;
+  std::set<int32_t> open_;
 };
 
 // The real file services under a scripted environment; process starts are only recorded.

@@ -1,11 +1,15 @@
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <set>
 #include <thread>
 
 #include "discovery/DiscoveryFixture.h"
 #include "resources/Resources.h"
+#include "support/Bytes.h"
 
 namespace discovery_test {
 namespace {
@@ -140,11 +144,14 @@ TEST_F(IconSuppressionTest, WithoutComspecTheCommandHasNoProgram) {
   EXPECT_EQ(os.shells, std::vector<std::string>{Restart("", "NET\\svc1")});
 }
 
-// The program's own services: a real process start through a recording command processor.
+// The program's own services: a real process start through a recording command processor. The
+// test process takes in every process that discovery starts, however detached, so that it can
+// count them.
 class RealServicesTest : public DiscoveryTest {
  protected:
   void SetUp() override {
     DiscoveryTest::SetUp();
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0) << std::strerror(errno);
     std::ofstream(dir / "cmd") << "#!/bin/sh\nprintf '%s|' \"$@\" >> " << (dir / "log.tmp")
                                << "\nmv " << (dir / "log.tmp") << " " << (dir / "log") << "\n";
     fs::permissions(dir / "cmd", fs::perms::owner_all);
@@ -153,6 +160,8 @@ class RealServicesTest : public DiscoveryTest {
     Table({Interface("Example NIC", IfTable::MIB_IF_OPER_STATUS_OPERATIONAL, 0)});
   }
   void TearDown() override {
+    StartedProcesses();
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
     unsetenv("windir");
     unsetenv("COMSPEC");
     DiscoveryTest::TearDown();
@@ -169,6 +178,53 @@ class RealServicesTest : public DiscoveryTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return ReadAll(dir / "log");
   }
+  // How many processes were started since the last count: those that ended, reaped here, and
+  // those still running after a second.
+  int StartedProcesses() {
+    int started = 0;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);;) {
+      pid_t pid = waitpid(-1, nullptr, WNOHANG);
+      if (pid > 0) ++started;
+      if (pid < 0) return started;  // no child left
+      if (pid == 0 && std::chrono::steady_clock::now() > until) return started + 1;
+      if (pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  // Every value below HKEY_LOCAL_MACHINE as "path: name=type:data", and every key without
+  // values or subkeys as "path", in enumeration order.
+  std::vector<std::string> Stored() {
+    std::vector<std::string> out;
+    Dump(Registry::HKEY_LOCAL_MACHINE, "", out);
+    return out;
+  }
+  void Dump(int32_t key, const std::string& path, std::vector<std::string>& out) {
+    size_t before = out.size();
+    for (uint32_t i = 0;; ++i) {
+      char name[256];
+      uint8_t data[256];
+      uint32_t length = sizeof name, size = sizeof data, type = 0;
+      if (store->SqliteRegistry::RegEnumValueA(key, i, name, &length, nullptr, &type, data,
+                                               &size) != 0)
+        break;
+      out.push_back(path + ": " + std::string(name, length) + "=" + std::to_string(type) + ":" +
+                    std::string(reinterpret_cast<char*>(data), size));
+    }
+    for (uint32_t i = 0;; ++i) {
+      char name[256];
+      uint32_t length = sizeof name;
+      if (store->SqliteRegistry::RegEnumKeyExA(key, i, name, &length, nullptr, nullptr, nullptr,
+                                               nullptr) != 0)
+        break;
+      int32_t child = 0;
+      std::string childName(name, length);
+      if (store->SqliteRegistry::RegOpenKeyExA(key, childName.c_str(), 0, Registry::KEY_READ,
+                                               &child) != 0)
+        continue;
+      Dump(child, path.empty() ? childName : path + "\\" + childName, out);
+      store->SqliteRegistry::RegCloseKey(child);
+    }
+    if (out.size() == before && !path.empty()) out.push_back(path);
+  }
 };
 
 TEST_F(RealServicesTest, TheRestartReachesTheCommandProcessorAsSeparateArguments) {
@@ -178,15 +234,26 @@ TEST_F(RealServicesTest, TheRestartReachesTheCommandProcessorAsSeparateArguments
   EXPECT_EQ(ReadAll(Tool()), ResourceBytes());
   EXPECT_TRUE((fs::status(Tool()).permissions() & fs::perms::owner_exec) != fs::perms::none);
   EXPECT_EQ(ShowIcon("svc1"), 0u);
+  EXPECT_EQ(StartedProcesses(), 1);
 }
 
-TEST_F(RealServicesTest, WithoutComspecNothingStartsAndNothingFails) {
+// Without COMSPEC the restart names no program: discovery does all the rest, starts nothing and
+// leaves no key open.
+TEST_F(RealServicesTest, WithoutComspecNothingStartsAndTheRestIsDone) {
   unsetenv("COMSPEC");
-  EXPECT_NO_THROW(DiscoverWithRealServices());
+  DiscoverWithRealServices();
   EXPECT_EQ(lblType.caption, "Office LAN");
-  EXPECT_EQ(ShowIcon("svc1"), 0u);
+  EXPECT_EQ(store->OpenHandles(), std::set<int32_t>{});
+  EXPECT_EQ(StartedProcesses(), 0);
   EXPECT_EQ(ReadAll(Tool()), ResourceBytes());
-  EXPECT_TRUE(waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD);
+  EXPECT_EQ(Stored(), (std::vector<std::string>{
+                          kCards + "\\1: ServiceName=1:" + Bytes("svc1", 5),
+                          kCards + "\\1: Description=1:" + Bytes("Example NIC", 12),
+                          Connection("svc1") + ": Name=1:" + Bytes("Office LAN", 11),
+                          Connection("svc1") + ": PnpInstanceID=1:" + Bytes("NET\\svc1", 9),
+                          Connection("svc1") + ": ShowIcon=4:" + Bytes("\0\0\0\0", 4),
+                      }))
+      << "ShowIcon switched off, nothing else written";
 }
 
 }  // namespace

@@ -25,11 +25,8 @@ icon_and_window)
   main_hidden || fail "the window is shown after start-up"
   ok "the window starts hidden"
   show_window
-  read -r sw sh < <(screen_size)
-  read -r x y w h < <(geometry "$(main_window)")
-  [ "$w" -eq 168 ] || fail "window width: expected 168 px, got $w"
-  check_corner "$x" "$y" "$w" "$h" "$sw" "$sh"
-  ok "shown at $x,$y size ${w}x$h"
+  check_placed "$(main_window)"
+  ok "shown at $x,$y with a client area of ${w}x$h"
   # xwininfo lists the root's children from the top of the stacking order down.
   top=$(xwininfo -root -children | awk '/^ +0x/{print $1; exit}')
   [ $((top)) -eq "$(main_window)" ] || fail "stacking: expected the window on top, got $top"

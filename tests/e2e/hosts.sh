@@ -2,8 +2,9 @@
 # hosts.sh CASE WIREWATCH WM_CLOSE LOOPBACK_TRAFFIC
 # One end-to-end case of the real program with a notification-area host of the case's own, on a
 # private desktop that the case starts and ends: an XEmbed tray (trayer) or xfce4-panel on
-# Xvfb, or waybar under sway on its headless backend, each with a private session bus. The
-# host comes after the program, or before it, and restarts; the icon must be there each time.
+# Xvfb, with or without a window manager, or waybar under sway on its headless backend, each
+# with a private session bus. The host comes after the program, or before it, and restarts; the
+# icon must be there each time.
 set -u
 case_name=$1 bin=$2 wm_close=$3 traffic=$4
 here=$(cd "$(dirname "$0")" && pwd)
@@ -78,15 +79,17 @@ start_waybar() {
   desktop_waybar "$work/sway" "${as_user[@]}" || fail "waybar did not start"
   waybar=$desktop_last
 }
-# sway_window PID: "X Y W H FOCUSED" of the program's window, sway's decorations included.
+# sway_window PID: "X Y W H FOCUSED CW CH" of the program's window: its place and size with
+# sway's decorations, whether it has the focus, and the size of its client area.
 sway_window() {
   swaymsg -t get_tree 2>/dev/null | python3 -c '
 import json, sys
 def walk(node):
     for child in node.get("nodes", []) + node.get("floating_nodes", []):
         if child.get("pid") == int(sys.argv[1]) and child.get("name") == "Wirewatch":
-            r, d = child["rect"], child["deco_rect"]["height"]
-            print(r["x"], r["y"] - d, r["width"], r["height"] + d, int(child["focused"]))
+            r, d, c = child["rect"], child["deco_rect"]["height"], child["window_rect"]
+            print(r["x"], r["y"] - d, r["width"], r["height"] + d, int(child["focused"]),
+                  c["width"], c["height"])
             sys.exit(0)
         walk(child)
 walk(json.load(sys.stdin))
@@ -98,14 +101,16 @@ sway_hidden() { ! sway_shown "$1"; }
 sway_activate_shows() {  # sway_activate_shows PID
   item_call "$1" org.kde.StatusNotifierItem.Activate 0 0 || fail "Activate was not answered"
   wait_until 5 sway_shown "$1" || fail "Activate did not show the window"
+  # The client area that Windows gives at 96 DPI, inside sway's frame, which ends where the
+  # outer rectangle does: on the screen's right edge and 30 px above its bottom.
   corner_and_focus() {
-    read -r x y w h focused < <(sway_window "$1")
+    read -r x y w h focused cw ch < <(sway_window "$1")
     [ $((x + w)) -eq 1024 ] && [ $((y + h - 738)) -ge -1 ] && [ $((y + h - 738)) -le 1 ] &&
-      [ "$focused" -eq 1 ]
+      [ "$focused" -eq 1 ] && [ "${cw}x$ch" = 162x153 ]
   }
-  wait_until 3 corner_and_focus "$1" ||
-    fail "the window is not at the bottom-right corner with the focus: $(sway_window "$1")"
-  ok "activation shows the window at $x,$y (${w}x$h with sway's frame), focused"
+  wait_until 3 corner_and_focus "$1" || fail "the window is not at the bottom-right corner," \
+    "162x153 inside, with the focus (x y w h focused cw ch): $(sway_window "$1")"
+  ok "activation shows the window at $x,$y (${w}x$h with sway's frame, ${cw}x$ch inside), focused"
 }
 
 # --- X11 hosts ----------------------------------------------------------------------------------
@@ -114,6 +119,7 @@ x11_session() {
   desktop_x11 || fail "no X server"
   xvfb=$desktop_last
 }
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 panel_click_icon() {  # a left click where xfce4-panel shows the first item: its left end
   read -r sw sh < <(screen_size)
@@ -158,9 +164,8 @@ sni_x11_late | sni_x11_first)
     expect_item "$monitor" "a panel started before the program"
     panel_click_icon
     wait_until 5 main_visible || fail "a click on the item did not show the window"
-    read -r x y w h < <(geometry "$(main_window)")
-    check_corner "$x" "$y" "$w" "$h" $(screen_size)
-    ok "a click on the item shows the window at the bottom-right corner"
+    check_placed "$(main_window)"
+    ok "a click on the item shows the window at the bottom-right corner, ${w}x$h"
     close_window "$(main_window)" "$monitor"
     ends_cleanly "$monitor" "a close request" item_gone "$monitor"
     ok "a close request ends the program and removes the item"
@@ -203,7 +208,7 @@ sway_late)
     "${as_user[@]}" env DISPLAY="$display" display -title other -size 400x300 xc:white \
       >/dev/null 2>&1 &
     pids+=($!)
-    unfocused() { read -r _ _ _ _ focused < <(sway_window "$monitor") && [ "$focused" -eq 0 ]; }
+    unfocused() { read -r _ _ _ _ focused _ < <(sway_window "$monitor") && [ "$focused" -eq 0 ]; }
     wait_until 5 unfocused || fail "the focus did not leave the window: $(sway_window "$monitor")"
     sway_activate_shows "$monitor"
     ok "activation brings a shown window back to the front"
@@ -234,6 +239,52 @@ sway_xwayland)
   xdotool mousemove --window "$(main_window)" 145 139 click 3
   ends_cleanly "$monitor" "a right click on the Bytes label" item_gone "$monitor"
   ok "the right-button release on Bytes ends the program and removes the item"
+  ;;
+window_frames)
+  # Under each window manager the client area is the one Windows gives and the frame ends where
+  # the outer rectangle does (check_placed); the table pins the frame each one draws and the
+  # client area's place, so that a frame taken for none shows. The window is shown twice: a
+  # window manager that framed it once keeps its frame known to the program.
+  need trayer xprop dbus-daemon
+  frames=(
+    # window manager | frame it draws (left right top bottom) | client area (x y w h)
+    "none|0 0 0 0|862 584 162 153"
+    "xfwm4|5 5 29 5|857 579 162 153"
+  )
+  for row in "${frames[@]}"; do
+    IFS='|' read -r wm extents client <<<"$row"
+    if [ "$wm" != none ] && ! command -v "$wm" >/dev/null; then
+      echo "note: $wm is not installed: not tried"
+      continue
+    fi
+    x11_session
+    mkdir -p "$work/$wm"
+    desktop_bus "$work/$wm" || fail "no session bus"
+    if [ "$wm" = xfwm4 ]; then
+      xfwm4 --compositor=off >/dev/null 2>&1 &
+      desktop_started $!
+      wait_until 10 wm_running || fail "xfwm4 did not start"
+    fi
+    desktop_trayer || fail "trayer did not start"
+    start_monitor monitor
+    wait_until 10 has_icons 1 || fail "$wm: no icon in the tray"
+    for round in shown "shown again"; do
+      show_window
+      settled() { [ "$(frame_extents "$(main_window)")|$(geometry "$(main_window)")" = \
+        "$extents|$client" ]; }
+      wait_until 3 settled || fail "$wm, $round: expected frame $extents around $client, got" \
+        "$(frame_extents "$(main_window)") around $(geometry "$(main_window)")"
+      check_placed "$(main_window)"
+      ok "$wm, $round: client area ${w}x$h at $x,$y, frame ${fw}x$fh ending at $((fx + fw)),$((fy + fh))"
+      xdotool mousemove --window "$(main_window)" 60 60 click 1
+      wait_until 5 main_hidden || fail "$wm: a click on the window did not hide it"
+    done
+    show_window
+    # The "Bytes" label beside the received total lies inside the client area.
+    xdotool mousemove --window "$(main_window)" 145 139 click 3
+    ends_cleanly "$monitor" "$wm: a right click on the Bytes label" has_icons 0
+    desktop_stop
+  done
   ;;
 bus_gone)
   # The session bus goes away under the program, then the display: it neither crashes nor spins.

@@ -61,14 +61,39 @@ geometry() {  # geometry WINDOW: "X Y W H" of the window on the screen
     /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
 
-# Where the window must stand: 2520 twips wide at 15 twips per pixel, its right edge on the
-# screen's and its bottom 450 twips (30 px) above the screen's bottom, ±1 for rounding.
-check_corner() {  # check_corner X Y W H SCREEN_W SCREEN_H
-  local x=$1 y=$2 w=$3 h=$4 sw=$5 sh=$6
-  [ $((x + w)) -eq "$sw" ] || fail "right edge: expected $sw, got $((x + w)) (x $x, w $w)"
-  local bottom=$((y + h)) want=$((sh - 30))
+# frame_extents WINDOW: "LEFT RIGHT TOP BOTTOM" of the frame a window manager draws around the
+# window, "0 0 0 0" where none does.
+frame_extents() {
+  local extents
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)
+  echo "${extents:-0 0 0 0}"
+}
+work_area() {  # "X Y W H" of the work area, the whole screen where no window manager tells
+  local area
+  area=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *//p' | tr -d , | cut -d' ' -f1-4)
+  echo "${area:-0 0 $(screen_size)}"
+}
+
+# check_placed WINDOW: the client area is the one Windows gives the 2520 x 2635-twip outer
+# rectangle at 96 DPI (less 3 px borders and a 16 px small caption: 162 x 153 px), and the frame
+# drawn around it (or the window, where none is) has its bottom-right corner where that
+# rectangle's is: on the screen's right edge and 450 twips (30 px) above its bottom, ±1 for
+# rounding, or inside the work area where a window manager keeps windows there. Sets x y w h
+# (the client area) and fx fy fw fh (the frame) for the caller's messages.
+check_placed() {
+  local l r t b ax ay aw ah sw sh
+  read -r x y w h < <(geometry "$1")
+  read -r l r t b < <(frame_extents "$1")
+  read -r ax ay aw ah < <(work_area)
+  read -r sw sh < <(screen_size)
+  fx=$((x - l)) fy=$((y - t)) fw=$((w + l + r)) fh=$((h + t + b))
+  [ "$w $h" = "162 153" ] || fail "client area: expected 162x153, got ${w}x$h"
+  local right=$((sw < ax + aw ? sw : ax + aw)) want=$((sh - 30 < ay + ah ? sh - 30 : ay + ah))
+  [ $((fx + fw)) -eq $right ] || fail "frame's right edge: expected $right, got $((fx + fw))" \
+    "(frame $fx,$fy ${fw}x$fh)"
+  local bottom=$((fy + fh))
   [ $((bottom - want)) -ge -1 ] && [ $((bottom - want)) -le 1 ] ||
-    fail "bottom edge: expected $want (±1), got $bottom (y $y, h $h)"
+    fail "frame's bottom edge: expected $want (±1), got $bottom (frame $fx,$fy ${fw}x$fh)"
 }
 
 # follows_traffic PID PICTURE: the icon's picture (what the command PICTURE prints) settles while

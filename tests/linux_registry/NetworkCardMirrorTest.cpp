@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "discovery/RegistryPaths.h"
 #include "linux/InterfaceDescription.h"
 #include "linux/NetworkCardMirror.h"
 #include "linux/SqliteRegistry.h"
+#include "platform/RegistryPaths.h"
 #include "registry/hsReg.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
@@ -127,6 +127,21 @@ TEST_F(MirrorTest, LaterRunsKeepNumbersAndProgramValuesAndDropStaleCards) {
   EXPECT_EQ(Card("3", "ServiceName"), "eth1");
   EXPECT_EQ(Connection("eth0", "ShowIcon"), std::string("\0\0\0", 3)) << "the DWORD 0 is kept";
   EXPECT_EQ(Connection("wlan0", "Name"), "wlan0") << "a connection key stays with its value";
+}
+
+// More cards than discovery's 8-bit enumeration reaches: the mirror still sees them all.
+TEST_F(MirrorTest, AnyNumberOfStaleCardsGoes) {
+  int32_t cards = reg.CreateKey(HKEY_LOCAL_MACHINE, RegistryPaths::kNetworkCards);
+  for (int card = 1; card <= 300; ++card) {
+    int32_t stale = reg.CreateKey(cards, std::to_string(card));
+    reg.SetValue(stale, "gone" + std::to_string(card), "ServiceName");
+    reg.CloseKey(stale);
+  }
+  reg.CloseKey(cards);
+  ASSERT_EQ(NetworkCardMirror(sources).Update(*store), 0);
+  EXPECT_EQ(Cards(), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(Card("1", "ServiceName"), "eth0");
+  EXPECT_EQ(Card("2", "ServiceName"), "wlan0");
 }
 
 TEST_F(MirrorTest, ConnectionNames) {

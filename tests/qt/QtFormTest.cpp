@@ -43,9 +43,11 @@ TEST_F(QtFormTest, WindowIsAFixedToolWindowInTwipsBuiltHidden) {
   EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
   EXPECT_FALSE(
       flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint));
-  // The offscreen platform draws a frame of 2 pixels: the layout's rectangle is the outer one.
-  EXPECT_EQ(window.frameGeometry(), QRect(100, 50, 200, 100));
-  EXPECT_EQ(window.geometry(), QRect(102, 52, 196, 96));
+  // The layout's rectangle (100, 50, 200 x 100 px) is the outer one as Windows has it: the client
+  // area is that less 3-pixel borders and a 16-pixel small caption. The offscreen platform's
+  // own 2-pixel frame goes around the client area and ends where the outer rectangle ends.
+  EXPECT_EQ(window.geometry(), QRect(104, 70, 194, 78));
+  EXPECT_EQ(window.frameGeometry(), QRect(102, 68, 198, 82));
   EXPECT_EQ(window.minimumSize(), window.maximumSize());
   EXPECT_EQ(form->Rect(), (TwipsRect{1500, 750, 3000, 1500}));
   EXPECT_EQ(form->ScaleMode(), ScaleModes::vbTwips);
@@ -58,17 +60,40 @@ TEST_F(QtFormTest, WindowIsAFixedToolWindowInTwipsBuiltHidden) {
 
 TEST_F(QtFormTest, OuterRectangleKeepsTheTwipsAskedForWhileThePixelsStay) {
   auto form = Make();
+  QtFormWindow& window = form->Window();
   form->Move(12820, 8435, 2520, 2635);  // 854.67, 562.33, 168, 175.67 pixels
-  EXPECT_EQ(form->Window().frameGeometry(), QRect(854, 562, 168, 175));
+  EXPECT_EQ(window.size(), QSize(162, 153)) << "the client area Windows gives at 96 DPI";
+  EXPECT_EQ(window.frameGeometry(), QRect(856, 580, 166, 157)) << "ending at 1022, 737";
   EXPECT_EQ(form->Rect(), (TwipsRect{12820, 8435, 2520, 2635}));
   form->Show();
   form->Hide();
   form->Show();
   EXPECT_EQ(form->Rect(), (TwipsRect{12820, 8435, 2520, 2635}));
-  // Moved by other means: the pixels are what counts.
-  form->Window().move(100, 200);
-  EXPECT_EQ(form->Rect(), (TwipsRect{1500, 3000, 2520, 2635}));
+  EXPECT_EQ(window.frameGeometry(), QRect(856, 580, 166, 157));
+  // Moved by other means, as a window manager keeps a window off its panel: the pixels count,
+  // the outer rectangle still ends where the frame ends, and the size stays.
+  window.move(100, 200);  // the frame's top-left corner
+  EXPECT_EQ(form->Rect(), (TwipsRect{1470, 2730, 2520, 2635}));
+  const TwipsRect moved = form->Rect();
+  form->Move(moved.Left, moved.Top, moved.Width, moved.Height);
+  EXPECT_EQ(window.frameGeometry(), QRect(100, 200, 166, 157)) << "placed by what it read";
+  EXPECT_EQ(form->Rect(), moved);
   EXPECT_THROW(form->Move(0, 0, -15, 15), RuntimeError);
+}
+
+// An outer rectangle too small to hold the Windows frame leaves a client area of one pixel; it
+// still reads back as asked, and a larger one afterwards gets its full client area.
+TEST_F(QtFormTest, OuterRectangleSmallerThanTheFrame) {
+  auto form = Make();
+  for (const TwipsRect& asked : {TwipsRect{1500, 1500, 0, 0}, TwipsRect{1500, 1500, 45, 300},
+                                 TwipsRect{1500, 1500, 2520, 2635}}) {
+    form->Move(asked.Left, asked.Top, asked.Width, asked.Height);
+    EXPECT_EQ(form->Rect(), asked);
+  }
+  EXPECT_EQ(form->Window().size(), QSize(162, 153));
+  form->Move(1500, 1500, 0, 0);
+  EXPECT_EQ(form->Window().size(), QSize(1, 1));
+  EXPECT_EQ(form->Window().frameGeometry().bottomRight(), QPoint(99, 99)) << "ends at 100, 100";
 }
 
 TEST_F(QtFormTest, ScreenIsTheWholeScreenInTwips) {
@@ -194,7 +219,7 @@ TEST_F(QtFormMouseTest, ReleaseElsewhereIsNoClickAndMovesAreReported) {
   EXPECT_EQ(sink.Of("Label1"), (std::vector<FormEvent>{FormEvent::MouseDown, FormEvent::MouseUp}));
   sink.events.clear();
   QTest::mouseMove(label, QPoint(20, 4));
-  QTest::mouseMove(&form->Window(), QPoint(190, 90));
+  QTest::mouseMove(&form->Window(), QPoint(190, 70));
   EXPECT_EQ(sink.Sources(), (std::vector<std::string>{"Label1", "Main"}));
   EXPECT_EQ(sink.Count(FormEvent::MouseMove), 2);
   EXPECT_EQ(sink.events.back().args.Button, 0);

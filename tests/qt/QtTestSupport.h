@@ -9,6 +9,7 @@
 
 #include "platform/Forms.h"
 #include "qt/QtFormsRuntime.h"
+#include "support/PrintGeometry.h"
 #include "support/PrintQString.h"
 
 // Tests of the Qt run time run on the offscreen platform, without a session bus, with one

@@ -34,12 +34,14 @@ TEST(QtWindowPosTest, TopmostSetAndClearedOnTheLiveWindow) {
 
   EXPECT_EQ(setWindowPos(form->hWnd() + 1, HWND_TOPMOST, 0, 0, 0, 0, 3), 0) << "no such window";
 
-  // Without the flags the outer rectangle is set, in pixels.
+  // Without the flags the outer rectangle is set, in pixels: the client area is that less the
+  // Windows frame, and the offscreen platform's 2-pixel frame ends where it ends.
   EXPECT_EQ(setWindowPos(form->hWnd(), HWND_NOTOPMOST, 30, 40, 0, 0, SWP_NOSIZE), 1);
-  EXPECT_EQ(window.frameGeometry(), QRect(30, 40, 200, 100));
+  EXPECT_EQ(window.geometry(), QRect(34, 60, 194, 78));
   EXPECT_EQ(form->Rect(), (TwipsRect{450, 600, 3000, 1500}));
   EXPECT_EQ(setWindowPos(form->hWnd(), HWND_NOTOPMOST, 0, 0, 150, 90, SWP_NOMOVE), 1);
-  EXPECT_EQ(window.frameGeometry(), QRect(30, 40, 150, 90));
+  EXPECT_EQ(window.geometry(), QRect(34, 60, 144, 68));
+  EXPECT_EQ(form->Rect(), (TwipsRect{450, 600, 2250, 1350}));
 }
 
 }  // namespace

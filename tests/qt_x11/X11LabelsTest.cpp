@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -14,6 +16,7 @@
 #include "qt/QtFormWindow.h"
 #include "qt/QtFormsRuntime.h"
 #include "qt/QtLabel.h"
+#include "qt/QtScreen.h"
 #include "support/QtTestApplication.h"
 
 namespace {
@@ -32,6 +35,16 @@ struct Shown {
   QImage shot;
 };
 
+// The window as the X server shows it, in device pixels; saved to `keep` when it is given.
+QImage Grab(const QWidget& window, const char* keep = nullptr) {
+  QTemporaryDir dir;
+  const QString file = keep && *keep ? QString::fromLocal8Bit(keep) : dir.filePath("window.png");
+  QProcess grab;
+  grab.start("import", {"-window", QString::number(window.winId()), file});
+  if (!grab.waitForFinished(20000)) return QImage();
+  return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
 void ShowMonitor(QtFormsRuntime& runtime, FormEventSink& sink, Shown& shown) {
   shown.form = runtime.CreateForm(MainLayout(), sink);
   const std::pair<const char*, const char*> texts[] = {
@@ -41,21 +54,13 @@ void ShowMonitor(QtFormsRuntime& runtime, FormEventSink& sink, Shown& shown) {
       {"lblBPSr", "2147483647"},
       {"lblType", "Local Area Connection - 100 Mbps"}};
   for (auto [name, text] : texts) shown.form->Controls(name).Caption(text);
-  shown.form->Move(150, 150, 3300, 3000);  // tall enough to show Label5 as well
+  shown.form->Move(150, 150, 3300, 3300);  // tall enough to show Label5 as well
   shown.form->Show();
   shown.window = &static_cast<QtForm&>(*shown.form).Window();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.window->windowHandle()));
   QTest::qWait(300);
-
-  QTemporaryDir dir;
-  const char* keep = std::getenv("WIREWATCH_SCREENSHOT");
-  const QString file = keep && *keep ? QString::fromLocal8Bit(keep) : dir.filePath("window.png");
-  QProcess grab;
-  grab.start("import", {"-window", QString::number(shown.window->winId()), file});
-  ASSERT_TRUE(grab.waitForFinished(20000));
-  shown.shot = QImage(file);
+  shown.shot = Grab(*shown.window, std::getenv("WIREWATCH_SCREENSHOT"));
   ASSERT_FALSE(shown.shot.isNull()) << "import made no picture";
-  shown.shot = shown.shot.convertToFormat(QImage::Format_RGB32);
 }
 
 QColor ForeOf(const QtLabel& label) {
@@ -93,6 +98,56 @@ QRect InkAtOne(const QtLabel& label) {
   return Ink(image, image.rect(), ForeOf(label));
 }
 
+// The bounding box of the pixels that differ between two pictures of one size.
+QRect Changed(const QImage& before, const QImage& after) {
+  QRect changed;
+  for (int y = 0; y < before.height(); ++y)
+    for (int x = 0; x < before.width(); ++x)
+      if (before.pixel(x, y) != after.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+  return changed;
+}
+
+// Where the label's caption may show, in window pixels: its layout rectangle, every pixel that
+// the rectangle in twips touches, from its container's client origin, within that client area.
+QRect BoxOf(const QtLabel& label, const QWidget& window, const QtScreen& screen) {
+  const TwipsRect twips = label.Rect();
+  const int tx = screen.TwipsPerPixelX(), ty = screen.TwipsPerPixelY();
+  auto down = [](int32_t v, int per) { return static_cast<int>(std::floor(double(v) / per)); };
+  auto up = [](int32_t v, int per) { return static_cast<int>(std::ceil(double(v) / per)); };
+  const QRect box(
+      QPoint(down(twips.Left, tx), down(twips.Top, ty)),
+      QPoint(up(twips.Left + twips.Width, tx) - 1, up(twips.Top + twips.Height, ty) - 1));
+  const QWidget& container = *label.parentWidget();
+  const QPoint origin = container.mapTo(&window, QPoint(0, 0));
+  return box.intersected(container.rect()).translated(origin);
+}
+
+// Where the whole caption lands, drawn with the label's font and flags from its top left and
+// never cut, in window pixels.
+QRect WholeCaption(const QtLabel& label, const QWidget& window) {
+  const int margin = 200;
+  QImage image(label.size() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
+  image.fill(Qt::black);
+  image.setDotsPerMeterX(qRound(label.logicalDpiX() / 0.0254));
+  image.setDotsPerMeterY(qRound(label.logicalDpiY() / 0.0254));
+  QImage blank = image.copy();
+  QPainter painter(&image);
+  painter.setPen(Qt::white);
+  painter.setFont(label.font());
+  painter.drawText(QRect(QPoint(margin, margin), label.size()),
+                   label.TextFlags() | Qt::TextDontClip, label.DisplayText());
+  painter.end();
+  return Changed(blank, image)
+      .translated(label.mapTo(&window, QPoint(0, 0)) - QPoint(margin, margin));
+}
+
+std::string Text(const QRect& r) {
+  return "(" + std::to_string(r.left()) + "," + std::to_string(r.top()) + ")-(" +
+         std::to_string(r.right()) + "," + std::to_string(r.bottom()) + ")";
+}
+
+// Each caption's pixels on screen (what changes when it is emptied) lie in its layout box, and
+// are all of the caption: as wide and tall as the caption drawn uncut, where that one puts them.
 TEST(X11LabelsTest, MonitorCaptionsShowInsideTheirBoxes) {
   if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   QtTestApplication::Get();
@@ -101,13 +156,32 @@ TEST(X11LabelsTest, MonitorCaptionsShowInsideTheirBoxes) {
   Shown shown;
   ShowMonitor(runtime, sink, shown);
   if (HasFatalFailure()) return;
+  int checked = 0;
   for (QtLabel* label : shown.window->findChildren<QtLabel*>()) {
     if (label->DisplayText().isEmpty()) continue;
-    const QRect box(label->mapTo(shown.window, QPoint(0, 0)), label->size());
-    const QRect ink = Ink(shown.shot, box, ForeOf(*label));
-    EXPECT_GT(ink.width() * ink.height(), 3)
-        << label->objectName().toStdString() << " shows no text";
+    const std::string name = label->objectName().toStdString();
+    const std::string caption = label->Caption();
+    label->Caption("");
+    QTest::qWait(100);
+    const QImage without = Grab(*shown.window);
+    label->Caption(caption);
+    QTest::qWait(100);
+    ASSERT_EQ(without.size(), shown.shot.size()) << name;
+
+    const QRect box = BoxOf(*label, *shown.window, runtime.Pixels());
+    const QRect ink = Changed(without, shown.shot);
+    const QRect whole = WholeCaption(*label, *shown.window);
+    EXPECT_FALSE(ink.isEmpty()) << name << " shows no text";
+    EXPECT_TRUE(box.contains(ink)) << name << ": ink at " << Text(ink) << ", box " << Text(box);
+    EXPECT_TRUE(box.contains(whole))
+        << name << ": the caption needs " << Text(whole) << ", box " << Text(box);
+    const QMargins cut(ink.left() - whole.left(), ink.top() - whole.top(),
+                       whole.right() - ink.right(), whole.bottom() - ink.bottom());
+    EXPECT_TRUE(std::max({cut.left(), cut.top(), cut.right(), cut.bottom()}) <= 1)
+        << name << ": shows " << Text(ink) << " of the caption at " << Text(whole);
+    ++checked;
   }
+  EXPECT_EQ(checked, 12) << "captions of the monitor's labels";
 }
 
 // At a device pixel ratio of 2 every caption is twice as tall and as wide as at 1, all of it

@@ -177,11 +177,19 @@ TEST_F(X11RuntimeTest, TopmostIsSetAndClearedOnTheSameWindow) {
   // The X server still knows the same window, mapped where it was.
   const std::string info = Output("xwininfo", {"-id", QString::number(id)});
   EXPECT_NE(info.find("IsViewable"), std::string::npos) << info;
-  // The layout's rectangle is the outer one, a window manager's frame included.
+  // The layout's rectangle reads back as the outer one asked for. The X window is the client
+  // area Windows gives it (691, 295, 168 x 175 px less 3-pixel borders and a 16-pixel small
+  // caption), ending where the outer rectangle ends where no window manager frames it.
   const TwipsRect outer{10365, 4425, 2520, 2635};
   EXPECT_TRUE(WaitFor([&] { return form->Rect() == outer; }))
       << form->Rect().Left << "," << form->Rect().Top << " " << form->Rect().Width << "x"
       << form->Rect().Height;
+  EXPECT_NE(info.find("Width: 162\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Height: 153\n"), std::string::npos) << info;
+  if (!managed) {
+    EXPECT_NE(info.find("Absolute upper-left X:  697\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Absolute upper-left Y:  317\n"), std::string::npos) << info;
+  }
 }
 
 class X11TrayTest : public X11RuntimeTest {

@@ -71,6 +71,12 @@ TEST_F(Win32FormTest, OuterRectangleKeepsTheTwipsAskedForWhileThePixelsStay) {
   GetWindowRect(form->Handle(), &outer);
   const RECT expected{854, 562, 854 + 168, 562 + 175};
   EXPECT_TRUE(EqualRect(&outer, &expected)) << RectText(outer);
+  // Less 3-pixel borders and a 16-pixel small caption: the client area that the Qt run time
+  // gives on every desktop too (qt/ToolWindowFrame).
+  RECT client;
+  GetClientRect(form->Handle(), &client);
+  const RECT windows{0, 0, 162, 153};
+  EXPECT_TRUE(EqualRect(&client, &windows)) << RectText(client);
   EXPECT_EQ(form->Rect(), (TwipsRect{12820, 8435, 2520, 2635}));
   form->Show();
   form->Hide();

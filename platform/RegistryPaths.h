@@ -1,6 +1,8 @@
 #pragma once
 
-// The registry keys that connection discovery reads, below HKEY_LOCAL_MACHINE.
+// The registry keys that connection discovery reads, below HKEY_LOCAL_MACHINE: part of what the
+// registry boundary holds, since a platform without Windows' own keys (the Linux network-card
+// mirror) writes them for discovery to find.
 namespace RegistryPaths {
 
 // One subkey per network card ("1", "2", ...), each with ServiceName and Description.
