@@ -34,11 +34,24 @@ fail() {
 
 exited() { ! kill -0 "$1" 2>/dev/null; }
 
-# stop_processes PID...: ends each, then reaps those that are children of this shell.
+# ended PID: the process is gone, or a zombie that its parent has yet to reap.
+ended() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  stat=${stat##*) }
+  [ "${stat%% *}" = Z ]
+}
+
+# stop_processes PID...: ends each, then reaps those that are children of this shell. One that
+# is still there 5 s after SIGTERM gets SIGKILL: a cleanup must not hang on a host that is
+# stuck in its own shutdown.
 stop_processes() {
   local pid
   for pid in "$@"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "$@"; do wait "$pid" 2>/dev/null || true; done
+  for pid in "$@"; do
+    wait_until 5 ended "$pid" || kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
 }
 
 # private_session DIR: the program's runtime directory and registry store below DIR; no session
