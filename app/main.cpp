@@ -1,17 +1,27 @@
 // Wires the Linux platform and the Qt forms run time together and starts the monitor.
+#include "monitor/Main.h"
+
+#include <cstdio>
 #include <memory>
 
+#include "app/ProgramArguments.h"
 #include "linux/LinuxIfTable.h"
 #include "linux/LinuxOsServices.h"
 #include "linux/ProgramRegistry.h"
 #include "linux/SqliteRegistry.h"
-#include "monitor/Main.h"
+#include "qt/DisplayOpening.h"
 #include "qt/QtFormsRuntime.h"
 #include "qt/SessionDisplay.h"
 
 int main(int argc, char** argv) {
+  if (auto reply = ProgramArguments(ProgramArguments::kLinuxStore).Answer(argc, argv)) {
+    std::fputs(reply->text.c_str(), reply->error ? stderr : stdout);
+    return reply->status;
+  }
   SessionDisplay::PreferX11WhereReachable();
+  DisplayOpening opening;
   QtFormsRuntime forms(argc, argv);
+  opening.Opened();
   LinuxOsServices os;
   Main monitor(MainPlatform{
       .forms = forms,

@@ -1,8 +1,12 @@
 // Wires the Windows platform and the Win32 forms run time together and starts the monitor.
 #include <memory>
+#include <string>
 
+#include "app/ProgramArguments.h"
 #include "monitor/Main.h"
+#include "runtime/RuntimeError.h"
 #include "win32/Win32FormsRuntime.h"
+#include "win32/Win32Message.h"
 #include "win32/Win32NotifyIcons.h"
 #include "win32/Win32WindowPos.h"
 #include "windows/WindowsAnsiCodePage.h"
@@ -10,8 +14,9 @@
 #include "windows/WindowsOsServices.h"
 #include "windows/WindowsRegistry.h"
 
-int main() {
-  InstallSystemAnsiCodePage();
+namespace {
+
+int RunMonitor() {
   Win32FormsRuntime forms;
   Win32NotifyIcons icons;
   // The icon comes back with a notification area that Explorer starts again, or that comes
@@ -28,4 +33,25 @@ int main() {
       .os = os,
   });
   return monitor.Run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InstallSystemAnsiCodePage();
+  if (auto reply = ProgramArguments(ProgramArguments::kWindowsStore).Answer(argc, argv)) {
+    Win32Message::Show(reply->text, reply->error);
+    return reply->status;
+  }
+  // Every step of the monitor's own past its window's making runs with errors ignored: what
+  // reaches this far is a window or an icon that Windows would not make, on a desktop gone.
+  try {
+    return RunMonitor();
+  } catch (const RuntimeError& error) {
+    Win32Message::Show("wirewatch: run-time error " + std::to_string(error.Number()) + ": " +
+                           error.what() + ". Its window or its icon could not be made; " +
+                           "the program ends.\n",
+                       true);
+    return 1;
+  }
 }

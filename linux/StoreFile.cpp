@@ -6,10 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "linux/SqliteFailure.h"
 #include "linux/SqliteRegistryRoots.h"
@@ -21,6 +29,8 @@ namespace {
 constexpr int64_t kApplicationId = 0x57577267;  // "WWrg"
 constexpr int64_t kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 5000;
+// "YYYYMMDDTHHMMSSZ": the time in the name of a damaged store's copy.
+constexpr size_t kStampLength = 16;
 // A store is used by one thread at a time (the registry functions are called from the user
 // interface thread only), so its connection needs no lock of its own.
 constexpr int kOneThread = SQLITE_OPEN_NOMUTEX;
@@ -80,6 +90,48 @@ std::string MoveAside(const std::string& path) {
     renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
   }
   return target;
+}
+
+// The copy that a name in the store's directory belongs to, the store's own journal files
+// included: its time and its number, or nothing for any other name.
+std::optional<std::pair<std::string, int>> CopyOf(const std::string& name,
+                                                  const std::string& prefix) {
+  if (name.rfind(prefix, 0) != 0) return std::nullopt;
+  std::string_view rest = std::string_view(name).substr(prefix.size());
+  if (rest.size() < kStampLength) return std::nullopt;
+  const std::string stamp(rest.substr(0, kStampLength));
+  for (size_t i = 0; i < kStampLength; ++i)
+    if (i == 8    ? stamp[i] != 'T'
+        : i == 15 ? stamp[i] != 'Z'
+                  : !std::isdigit(static_cast<unsigned char>(stamp[i])))
+      return std::nullopt;
+  rest.remove_prefix(kStampLength);
+  int number = 1;
+  if (rest.size() > 1 && rest[0] == '-' && std::isdigit(static_cast<unsigned char>(rest[1]))) {
+    number = 0;
+    for (rest.remove_prefix(1); !rest.empty() && std::isdigit(static_cast<unsigned char>(rest[0]));
+         rest.remove_prefix(1))
+      number = std::min(number * 10 + (rest[0] - '0'), 1000000);
+  }
+  if (!rest.empty() && rest != "-journal" && rest != "-wal" && rest != "-shm") return std::nullopt;
+  return std::make_pair(stamp, number);
+}
+
+// Removes the copies of a damaged store beyond the newest kKeptCopies, with their journals, so
+// that a store that keeps being damaged does not fill the disk.
+void KeepNewestCopies(const std::string& path) {
+  const std::string dir = DirectoryOf(path);
+  const std::string prefix = path.substr(path.rfind('/') + 1) + ".corrupt-";
+  std::map<std::pair<std::string, int>, std::vector<std::string>> copies;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    const std::string name = entry.path().filename().string();
+    if (auto copy = CopyOf(name, prefix)) copies[*copy].push_back(entry.path().string());
+  }
+  while (copies.size() > StoreFile::kKeptCopies) {
+    for (const std::string& file : copies.begin()->second) unlink(file.c_str());
+    copies.erase(copies.begin());
+  }
 }
 
 std::string HomeDirectory() {
@@ -184,22 +236,68 @@ int32_t CheckLayout(SqliteDatabase& db) {
   return Registry::ERROR_SUCCESS;
 }
 
-// A file that SQLite finds damaged is moved aside (when this user may write it) and the store
-// stays unusable for this run; the next start begins a fresh one.
-int32_t OpenChecked(const std::string& path, StoreFile::Opened& opened) {
-  std::unique_ptr<SqliteDatabase>& db = opened.db;
-  bool memory = path == ":memory:";
+// Opens the file (or the in-memory store) and has SQLite check it.
+int32_t OpenSound(const std::string& path, std::unique_ptr<SqliteDatabase>& db) {
+  const bool memory = path == ":memory:";
   int32_t rc = memory ? SqliteDatabase::Open(
                             path, kOneThread | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db)
                       : OpenFile(path, db);
   if (rc != Registry::ERROR_SUCCESS) return rc;
   Configure(*db);
-  if (!memory) rc = QuickCheck(*db);
+  return memory ? Registry::ERROR_SUCCESS : QuickCheck(*db);
+}
+
+// A file that SQLite finds damaged is moved aside (when this user may write it), with the
+// oldest copies beyond the newest few removed, and a fresh store begins in its place at once:
+// the program finds its connections again this very run. What was in the file stays in the copy.
+int32_t OpenChecked(const std::string& path, StoreFile::Opened& opened) {
+  std::unique_ptr<SqliteDatabase>& db = opened.db;
+  int32_t rc = OpenSound(path, db);
   if (rc == SqliteFailure::ERROR_REGISTRY_CORRUPT && !db->ReadOnly()) {
     db.reset();
     opened.movedAside = MoveAside(path);
+    if (opened.movedAside.empty()) return rc;
+    KeepNewestCopies(path);
+    rc = OpenSound(path, db);
   }
   return rc != Registry::ERROR_SUCCESS ? rc : CheckLayout(*db);
+}
+
+std::string ErrnoText(int error) {
+  return std::strerror(error);
+}
+
+// The first directory on the way to `dir` that is missing and cannot be made, or that is no
+// directory, in words; empty when all of them are directories or can be made.
+std::string DirectoryFault(const std::string& dir) {
+  for (size_t pos = dir.find('/', 1);; pos = dir.find('/', pos + 1)) {
+    const std::string prefix = dir.substr(0, pos);
+    struct stat st {};
+    if (stat(prefix.c_str(), &st) != 0) {
+      if (errno != ENOENT) return prefix + ": " + ErrnoText(errno);
+      const std::string parent = DirectoryOf(prefix);
+      return access(parent.c_str(), W_OK | X_OK) == 0
+                 ? std::string()
+                 : "the directory " + prefix + " cannot be made in " + parent + ": " +
+                       ErrnoText(errno);
+    }
+    if (!S_ISDIR(st.st_mode)) return prefix + " is not a directory";
+    if (pos == std::string::npos) return {};
+  }
+}
+
+// Why the file itself cannot be used, looked up again; empty when nothing can be found.
+std::string FileFault(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? "the file is gone" : ErrnoText(errno);
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+  if (access(path.c_str(), R_OK) != 0) return "it cannot be read: " + ErrnoText(errno);
+  if (access(path.c_str(), W_OK) != 0) return "it cannot be written: " + ErrnoText(errno);
+  const std::string dir = DirectoryOf(path);
+  if (access(dir.c_str(), W_OK | X_OK) != 0)
+    return "its directory " + dir +
+           " cannot be written, so no journal can be made there: " + ErrnoText(errno);
+  return {};
 }
 
 }  // namespace
@@ -223,4 +321,23 @@ std::string StoreFile::DefaultPath() {
     data = home + "/.local/share";
   }
   return data + "/wirewatch/registry.sqlite3";
+}
+
+std::string StoreFile::Reason(const std::string& path, int32_t error) {
+  if (path.empty())
+    return "no home directory is known (HOME is unset and the user has no entry in the password "
+           "database)";
+  switch (error) {
+    case SqliteFailure::ERROR_BADDB:
+      return "it is not a store of this program, or one of a newer version; it is left as it is";
+    case SqliteFailure::ERROR_REGISTRY_CORRUPT:
+      return "it is damaged and could not be moved aside";
+    case SqliteFailure::ERROR_OUTOFMEMORY:
+      return "out of memory";
+  }
+  if (path == ":memory:") return "input/output error";
+  std::string fault = DirectoryFault(DirectoryOf(path));
+  if (fault.empty()) fault = FileFault(path);
+  if (!fault.empty()) return fault;
+  return error == Registry::ERROR_ACCESS_DENIED ? "permission denied" : "input/output error";
 }

@@ -72,6 +72,9 @@ second_instance)
   wait "$second"
   status=$?
   [ $status -eq 0 ] || fail "the second instance exited with $status"
+  said=${logs[-1]}
+  [ "$(grep -c 'wirewatch: already running' "$said")" = 1 ] ||
+    fail "the second instance should say once that one runs; it said: $(cat "$said")"
   sleep 1
   has_icons 1 || fail "icons after the second start: expected 1, got $(icon_count)"
   exited "$first" && fail "the first instance ended"

@@ -131,6 +131,22 @@ second_instance)
   main_hidden || fail "the second start showed a window: $(state)"
   ok "a second instance ends at once and leaves the first with its one icon"
   ;;
+help_box)
+  # Started by Windows' start, as from Explorer, the program has neither standard streams nor
+  # a console of its parent: --help shows the usage in a box.
+  wine start /wait "$(winepath -w "$exe")" --help </dev/null >/dev/null 2>&1 &
+  pids+=($!)
+  pid=$!
+  box_shown() { [ "$(probe box-text Wirewatch | head -n 1)" = "Usage: wirewatch [--help | --version]" ]; }
+  wait_until 20 box_shown || fail "no box with the usage: $(probe box-text Wirewatch | head -n 3)"
+  exited "$pid" && fail "the program ended before its box was closed"
+  probe close Wirewatch
+  wait_until 10 exited "$pid" || fail "closing the box did not end the program"
+  status=0
+  wait "$pid" || status=$?
+  [ $status -eq 0 ] || fail "--help in a box exited with $status"
+  ok "--help without streams or a console shows the usage in a message box, and ends with 0"
+  ;;
 label4_right_button)
   start_with_icon pid
   show_window

@@ -7,6 +7,7 @@
 //   winprobe traffic SECONDS  sends UDP datagrams to 127.0.0.1 for that long
 //   winprobe drop-icon TITLE  makes the notification area forget icon 1 of the window TITLE
 //   winprobe taskbar-created  announces a new notification area, as Explorer does
+//   winprobe box-text TITLE   the text of the message box TITLE, or "none"
 #include <winsock2.h>
 // After it:
 #include <windows.h>
@@ -99,6 +100,18 @@ int TaskbarCreated() {
   return SendNotifyMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0) ? 0 : 1;
 }
 
+// A message box shows its text in a static control of the identifier 0xFFFF.
+int BoxText(const char* title) {
+  HWND box = Named(title);
+  char text[4096] = "";
+  if (!box || !GetDlgItemTextA(box, 0xFFFF, text, sizeof text)) {
+    std::puts("none");
+    return 1;
+  }
+  std::puts(text);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,8 +122,9 @@ int main(int argc, char** argv) {
   if (command == "traffic" && argc == 3) return Traffic(std::atoi(argv[2]));
   if (command == "drop-icon" && argc == 3) return DropIcon(argv[2]);
   if (command == "taskbar-created" && argc == 2) return TaskbarCreated();
+  if (command == "box-text" && argc == 3) return BoxText(argv[2]);
   std::fputs(
-      "usage: winprobe state|client|close|drop-icon TITLE | traffic SECONDS | "
+      "usage: winprobe state|client|close|drop-icon|box-text TITLE | traffic SECONDS | "
       "taskbar-created\n",
       stderr);
   return 2;

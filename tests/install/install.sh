@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # install.sh CASE BUILD_DIR SOURCE_DIR: the install rules of the tree BUILD_DIR, from outside.
 #   files              a temporary prefix gets the program, valid desktop and autostart
-#                      entries, the icon at every size and a manual page that man reads cleanly
+#                      entries, the icon at every size and a manual page that man reads cleanly;
+#                      the README's switch-off entry is valid and its removal leaves nothing
 #   installed_program  the program as the autostart entry starts it from that prefix, on the
 #                      test's X server: its icon, its window, and a renamed copy that must not
 #                      run beside it
 #   unwritable_prefix  an install where nothing can be written fails with CMake's own error
 #   debian_package     CPack's package: lintian finds no error, the dependencies cover every
-#                      library the program links, the autostart entry is a conffile
+#                      library the program links, the autostart entry is a conffile, the
+#                      copyright file names the MIT licence
 set -u
 case_name=$1 build=$2 src=$3
 # shellcheck source=../../scripts/lib.sh
@@ -72,6 +74,26 @@ files)
   name=$(man -l "$page" 2>/dev/null | grep -A1 '^NAME' | tail -n 1)
   [[ $name == *"wirewatch - network traffic monitor"* ]] || fail "manual page NAME: '$name'"
   ok "the manual page reads without warnings"
+
+  # The README's switch-off for one user: a valid entry of the same name that hides the system's.
+  home=$work/home
+  mkdir -p "$home"
+  switch_off=$(sed -n '/^    mkdir -p ~\/.config\/autostart$/,/Hidden=true/p' "$src/README.md")
+  [ "$(wc -l <<<"$switch_off")" = 2 ] || fail "the README's switch-off commands: '$switch_off'"
+  HOME=$home bash -e -c "$switch_off" || fail "the switch-off commands failed: $switch_off"
+  entry=$home/.config/autostart/wirewatch.desktop
+  report=$(desktop-file-validate "$entry" 2>&1) && [ -z "$report" ] || fail "the switch-off entry: $report"
+  grep -qx 'Hidden=true' "$entry" || fail "the switch-off entry: $(cat "$entry")"
+  ok "the README's switch-off makes a valid hidden entry named as the system's"
+
+  # The README's removal of an install without a package leaves nothing of it behind.
+  removal=$(grep -oF "xargs -d '\\n' sudo rm -f < build/release/install_manifest.txt" "$src/README.md")
+  [ -n "$removal" ] || fail "the README has no removal command for cmake --install"
+  removal=${removal/sudo /}
+  bash -e -c "${removal/build\/release/$build}" || fail "the removal failed: $removal"
+  left=$(find "$prefix" -type f)
+  [ -z "$left" ] || fail "the removal left: $left"
+  ok "the install manifest removes every installed file"
   ;;
 installed_program)
   need_desktop
@@ -151,6 +173,12 @@ debian_package)
   grep -q ' ./etc/xdg/autostart/wirewatch.desktop$' "$work/contents" ||
     fail "the package lacks its conffile /etc/xdg/autostart/wirewatch.desktop"
   ok "the program is in /usr/bin and the autostart entry in /etc/xdg/autostart, a conffile"
+
+  copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -x -O ./usr/share/doc/wirewatch/copyright)
+  [ "$copyright" = "$(cat "$src/packaging/copyright")" ] || fail "the package's copyright file: $copyright"
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' <<<"$copyright" &&
+    grep -qx 'License: MIT' <<<"$copyright" || fail "the copyright file names no MIT licence: $copyright"
+  ok "the package names its licence, MIT, in a machine-readable copyright file"
   ;;
 *) fail "unknown case $case_name" ;;
 esac

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -198,7 +199,7 @@ TEST_F(StoreFileTest, TwoProcessesShareOneStore) {
   }
 }
 
-TEST_F(StoreFileTest, ADamagedFileIsMovedAsideAndOpensFail) {
+TEST_F(StoreFileTest, ADamagedFileIsMovedAsideAndAFreshStoreBeginsAtOnce) {
   Fill(path, 400);
   const std::string valid = ReadAll(path);
   ASSERT_GT(valid.size(), 16384u);
@@ -217,21 +218,63 @@ TEST_F(StoreFileTest, ADamagedFileIsMovedAsideAndOpensFail) {
     WriteFile(path, c.bytes);
     {
       SqliteRegistry store(path);
-      EXPECT_EQ(store.OpenResult(), SqliteRegistry::ERROR_REGISTRY_CORRUPT);
-      int32_t out = 0x7777;
-      EXPECT_EQ(OpenKey(store, "SOFTWARE", KEY_READ, &out), SqliteRegistry::ERROR_REGISTRY_CORRUPT);
-      EXPECT_EQ(out, 0);
-      EXPECT_EQ(CreateKey(store, "SOFTWARE", KEY_ALL_ACCESS, &out),
-                SqliteRegistry::ERROR_REGISTRY_CORRUPT);
+      EXPECT_EQ(store.OpenResult(), 0);
+      int32_t key = 0x7777;
+      EXPECT_EQ(OpenKey(store, "SOFTWARE\\Fill", KEY_READ, &key), ERROR_FILE_NOT_FOUND)
+          << "the fresh store holds nothing of the damaged one";
+      ASSERT_EQ(CreateKey(store, "SOFTWARE\\Fresh", KEY_ALL_ACCESS, &key), 0);
+      EXPECT_EQ(SetDword(store, key, "Kept", 7), 0);
       const std::string& aside = store.MovedAsidePath();
       EXPECT_EQ(aside.rfind(path + ".corrupt-", 0), 0u) << aside;
       EXPECT_EQ(ReadAll(aside), c.bytes) << "kept as it was";
-      EXPECT_FALSE(fs::exists(path));
       fs::remove(aside);
     }
-    SqliteRegistry fresh(path);
-    EXPECT_EQ(fresh.OpenResult(), 0) << "the next start begins a fresh store";
+    SqliteRegistry next(path);
+    int32_t key = 0;
+    EXPECT_EQ(OpenKey(next, "SOFTWARE\\Fresh", KEY_READ, &key), 0) << "the fresh store is kept";
+    EXPECT_EQ(GetDword(next, key, "Kept"), 7);
+    EXPECT_EQ(next.MovedAsidePath(), "");
   }
+}
+
+// Copies pile up where a store keeps being damaged: only the newest three stay, each with its
+// journal, and no other file is touched.
+TEST_F(StoreFileTest, OnlyTheNewestCopiesOfDamagedStoresAreKept) {
+  const std::string old[] = {
+      "registry.sqlite3.corrupt-20200101T000000Z",
+      "registry.sqlite3.corrupt-20200101T000000Z-journal",
+      "registry.sqlite3.corrupt-20210101T000000Z",
+      "registry.sqlite3.corrupt-20210101T000000Z-2",
+      "registry.sqlite3.corrupt-20210101T000000Z-10",
+      "registry.sqlite3.corrupt-20210101T000000Z-10-wal",
+  };
+  const std::string others[] = {
+      "registry.sqlite3.corrupt-notes",
+      "registry.sqlite3.corrupt-20210101T000000Z.txt",
+      "other.sqlite3.corrupt-20200101T000000Z",
+      "registry.sqlite3.corrupt-2020010100000000",
+  };
+  for (const std::string& name : old) WriteFile(dir + "/" + name, "old copy");
+  for (const std::string& name : others) WriteFile(dir + "/" + name, "not a copy");
+  WriteFile(path, std::string(8192, 'x'));
+  SqliteRegistry store(path);
+  ASSERT_EQ(store.OpenResult(), 0);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = {
+      "other.sqlite3.corrupt-20200101T000000Z",
+      "registry.sqlite3",
+      "registry.sqlite3.corrupt-20210101T000000Z-10",
+      "registry.sqlite3.corrupt-20210101T000000Z-10-wal",
+      "registry.sqlite3.corrupt-20210101T000000Z-2",
+      "registry.sqlite3.corrupt-20210101T000000Z.txt",
+      "registry.sqlite3.corrupt-2020010100000000",
+      "registry.sqlite3.corrupt-notes",
+      fs::path(store.MovedAsidePath()).filename(),
+  };
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
 }
 
 TEST_F(StoreFileTest, AnotherProgramsDatabaseIsLeftAlone) {
@@ -279,7 +322,7 @@ TEST_F(StoreFileTest, TheFactoryGivesTheStoreOrTheCodeWhyNot) {
   } cases[] = {
       {path, ERROR_SUCCESS, false},
       {":memory:", ERROR_SUCCESS, false},
-      {damaged, SqliteRegistry::ERROR_REGISTRY_CORRUPT, true},
+      {damaged, ERROR_SUCCESS, true},
       {foreign, SqliteRegistry::ERROR_BADDB, false},
       {dir, SqliteRegistry::ERROR_REGISTRY_IO_FAILED, false},
   };

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -6,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "qt/SingleInstance.h"
 #include "support/TempDir.h"
@@ -56,28 +59,141 @@ TEST_F(SingleInstanceTest, ALiveProcessIsSeenAndOneKilledIsNot) {
   EXPECT_FALSE(SingleInstance(lock).AnotherRunning()) << "killed with SIGKILL";
 }
 
-TEST_F(SingleInstanceTest, NoLockFileMeansNoOtherInstance) {
-  EXPECT_FALSE(SingleInstance("").AnotherRunning());
+TEST_F(SingleInstanceTest, NoLockFileMeansNoOtherInstanceAndSaysSo) {
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(SingleInstance(dir + "/missing/dir/x.lock").AnotherRunning());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "wirewatch: cannot tell whether another copy runs: the lock " + dir +
+                "/missing/dir/x.lock cannot be made: No such file or directory; this one runs\n");
 }
 
-TEST_F(SingleInstanceTest, DefaultPathIsInAPrivateRuntimeDirectory) {
-  const char* saved = std::getenv("XDG_RUNTIME_DIR");
-  const std::string restore = saved ? saved : "";
+// XDG_RUNTIME_DIR as a test sets it, put back afterwards.
+class RuntimeDirSetting {
+ public:
+  explicit RuntimeDirSetting(const char* value) {
+    if (const char* saved = std::getenv("XDG_RUNTIME_DIR")) saved_ = saved;
+    value ? setenv("XDG_RUNTIME_DIR", value, 1) : unsetenv("XDG_RUNTIME_DIR");
+  }
+  ~RuntimeDirSetting() {
+    saved_ ? setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST_F(SingleInstanceTest, TheLockIsInAPrivateRuntimeDirectoryOrAPrivateOneOfItsOwn) {
+  const std::string shared = dir + "/shared";
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  chmod(shared.c_str(), 01777);
   chmod(dir.c_str(), 0700);
-  setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-  EXPECT_EQ(SingleInstance::DefaultLockPath("wirewatch"), dir + "/wirewatch.lock");
-  // A directory that others may write to is not used.
+  {
+    RuntimeDirSetting runtime(dir.c_str());
+    EXPECT_EQ(SingleInstance::DefaultLockPath("wirewatch", shared).lockPath,
+              dir + "/wirewatch.lock");
+  }
+  // A runtime directory that others may write to is not used.
   chmod(dir.c_str(), 0777);
-  const std::string fallback = SingleInstance::DefaultLockPath("wirewatch");
-  EXPECT_EQ(fallback, "/tmp/wirewatch-" + std::to_string(geteuid()) + "/wirewatch.lock");
+  RuntimeDirSetting runtime(dir.c_str());
+  const SingleInstance::Place place = SingleInstance::DefaultLockPath("wirewatch", shared);
+  const std::string own = shared + "/wirewatch-" + std::to_string(geteuid());
+  EXPECT_EQ(place.lockPath, own + "/wirewatch.lock");
+  EXPECT_EQ(place.why, "");
   struct stat info {};
-  ASSERT_EQ(stat(std::filesystem::path(fallback).parent_path().c_str(), &info), 0);
+  ASSERT_EQ(stat(own.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  if (saved)
-    setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
-  else
-    unsetenv("XDG_RUNTIME_DIR");
+}
+
+// What another local user can put where the private directory would be made: none of it may
+// switch the guard off, so each gives the socket instead, with the reason said.
+TEST_F(SingleInstanceTest, AnythingButADirectoryOfThisUsersAloneGivesTheSocket) {
+  struct Case {
+    const char* what;
+    void (*plant)(const std::string& path, const std::string& elsewhere);
+    bool needsRoot;
+  };
+  const Case cases[] = {
+      {"a directory others may write to",
+       [](const std::string& path, const std::string&) {
+         mkdir(path.c_str(), 0700);
+         chmod(path.c_str(), 0777);
+       },
+       false},
+      {"a symbolic link to a private directory",
+       [](const std::string& path, const std::string& elsewhere) {
+         mkdir(elsewhere.c_str(), 0700);
+         EXPECT_EQ(symlink(elsewhere.c_str(), path.c_str()), 0);
+       },
+       false},
+      {"a file",
+       [](const std::string& path, const std::string&) { close(creat(path.c_str(), 0600)); },
+       false},
+      {"another user's private directory",
+       [](const std::string& path, const std::string&) {
+         mkdir(path.c_str(), 0700);
+         EXPECT_EQ(chown(path.c_str(), 65534, 65534), 0);
+       },
+       true},
+  };
+  RuntimeDirSetting runtime(nullptr);
+  const std::string name = "wirewatch-" + std::to_string(geteuid());
+  for (const Case& c : cases) {
+    if (c.needsRoot && geteuid() != 0) continue;
+    TempDir shared("wirewatch-shared");
+    c.plant(shared.path() / name, shared.path() / "elsewhere");
+    const SingleInstance::Place place = SingleInstance::DefaultLockPath("wirewatch", shared.path());
+    EXPECT_EQ(place.lockPath, "") << c.what;
+    EXPECT_EQ(place.socketName, name) << c.what;
+    EXPECT_NE(place.why.find((shared.path() / name).string()), std::string::npos)
+        << c.what << ": " << place.why;
+    EXPECT_NE(place.why.find("XDG_RUNTIME_DIR is unset"), std::string::npos) << place.why;
+  }
+}
+
+TEST_F(SingleInstanceTest, TheSocketTellsASecondInstanceAndGoesWithItsHolder) {
+  const SingleInstance::Place place{"", "wirewatch-test-" + std::to_string(getpid()), ""};
+  {
+    SingleInstance first(place), second(place);
+    EXPECT_FALSE(first.AnotherRunning());
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(second.AnotherRunning());
+    EXPECT_TRUE(second.AnotherRunning());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said,
+              "wirewatch: already running for this user; double-click its icon in the "
+              "notification area to show its window\n")
+        << "said once";
+  }
+  EXPECT_FALSE(SingleInstance(place).AnotherRunning()) << "the first holder has ended";
+}
+
+// Another user who takes the name first learns nothing and stops nothing: the program runs.
+TEST_F(SingleInstanceTest, ASocketThatAnotherUserHoldsTellsNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const std::string name = "wirewatch-test-other-" + std::to_string(getpid());
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t squatter = fork();
+  if (squatter == 0) {
+    close(ready[0]);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    SingleInstance holder(SingleInstance::Place{"", name, ""});
+    const char answer = holder.AnotherRunning() ? 'y' : 'n';
+    if (write(ready[1], &answer, 1) != 1) _exit(2);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char answer = 0;
+  EXPECT_EQ(read(ready[0], &answer, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(answer, 'n');
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(SingleInstance(SingleInstance::Place{"", name, ""}).AnotherRunning());
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  kill(squatter, SIGKILL);
+  waitpid(squatter, nullptr, 0);
+  EXPECT_EQ(said, "wirewatch: cannot tell whether another copy runs: the local socket @" + name +
+                      " belongs to user 65534; this one runs\n");
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+#include "app/ProgramArguments.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr char kName[] = "wirewatch";
+constexpr size_t kShownBytes = 40;
+
+bool IsHelp(const std::string& argument) {
+  return argument == "--help" || argument == "-h";
+}
+
+bool IsVersion(const std::string& argument) {
+  return argument == "--version" || argument == "-V";
+}
+
+constexpr char kUsage[] =
+    "Usage: wirewatch [--help | --version]\n"
+    "\n"
+    "Wirewatch is a network-traffic monitor for the desktop's notification area. Its icon\n"
+    "shows whether bytes were received, sent, both or neither in the last half second, and\n"
+    "its tooltip the running totals over all interfaces.\n"
+    "\n"
+    "It is worked with the mouse:\n"
+    "  double-click the icon      shows a small window with the totals, the traffic between\n"
+    "                             two updates, a graph of what was received and the local\n"
+    "                             connection's name and speed\n"
+    "  click the window           hides it again\n"
+    "  right-click the lower      ends the program, as does closing the window\n"
+    "  \"Bytes\" label\n"
+    "Only one copy runs for each user: a second one ends at once.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help      show this text and end\n"
+    "  -V, --version   show the version and end\n"
+    "\n";
+
+}  // namespace
+
+const char ProgramArguments::kLinuxStore[] =
+    "What it learns of the network cards is kept in the file\n"
+    "  ${XDG_DATA_HOME:-~/.local/share}/wirewatch/registry.sqlite3\n"
+    "or in the one that the environment variable WIREWATCH_REGISTRY names. There is no\n"
+    "configuration.\n";
+
+const char ProgramArguments::kWindowsStore[] =
+    "It reads the network connections from the Windows registry and switches off the\n"
+    "system's own network icon there (HKEY_LOCAL_MACHINE). There is no configuration.\n";
+
+ProgramArguments::ProgramArguments(std::string store) : store_(std::move(store)) {}
+
+std::optional<ProgramArguments::Reply> ProgramArguments::Answer(
+    const std::vector<std::string>& arguments) const {
+  if (arguments.empty()) return std::nullopt;
+  if (arguments.size() == 1 && IsHelp(arguments[0])) return Reply{0, Usage(), false};
+  if (arguments.size() == 1 && IsVersion(arguments[0])) return Reply{0, Version(), false};
+  return Reply{2, std::string(kName) + ": " + Complaint(arguments) + "\n" + Usage(), true};
+}
+
+std::optional<ProgramArguments::Reply> ProgramArguments::Answer(int argc,
+                                                                const char* const* argv) const {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
+  return Answer(arguments);
+}
+
+std::string ProgramArguments::Usage() const {
+  return kUsage + store_;
+}
+
+std::string ProgramArguments::Version() {
+  return std::string(kName) + " " + WIREWATCH_VERSION +
+         "\nCopyright 2026 The Wirewatch developers\n"
+         "Free software under the MIT licence: there is NO WARRANTY.\n";
+}
+
+std::string ProgramArguments::Quoted(std::string_view argument) {
+  std::string shown = "\"";
+  for (unsigned char byte : argument.substr(0, kShownBytes)) {
+    if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+      shown += static_cast<char>(byte);
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      shown += escape;
+    }
+  }
+  shown += "\"";
+  if (argument.size() > kShownBytes) shown += "... (" + std::to_string(argument.size()) + " bytes)";
+  return shown;
+}
+
+// The first argument that is not an option of the program, or else why several options are.
+std::string ProgramArguments::Complaint(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments)
+    if (!IsHelp(argument) && !IsVersion(argument)) return "unknown argument " + Quoted(argument);
+  return "takes one option at most, not " + std::to_string(arguments.size());
+}

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# command_line.sh CASE PROGRAM: the real program's answers to its command line.
+#   answers     --help and --version on stdout with status 0, without a display
+#   refusals    one, many, empty and very long arguments, and the toolkit's own options: the
+#               usage on stderr and status 2, with neither the store nor the lock touched, even
+#               where a display is at hand (the offscreen platform)
+#   no_display  no display, or one that nobody serves: one line on stderr and status 1
+set -u
+case_name=$1 program=$2
+source "$(dirname "$0")/../support/desktop_checks.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -m 700 "$work/run"
+
+# run NAME=VALUE... -- ARGUMENT...: the program in a clean environment, with its store and lock
+# in the test's own place, for 5 s at most; status in $status, output in out and err.
+run() {
+  local settings=()
+  while [ "$1" != -- ]; do settings+=("$1"); shift; done
+  shift
+  env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
+    WIREWATCH_REGISTRY="$work/store/registry.sqlite3" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \
+    "${settings[@]}" timeout 5 "$program" "$@" >"$work/out" 2>"$work/err"
+  status=$?
+}
+untouched() {  # untouched WHAT: neither the store nor the lock was made
+  [ ! -e "$work/store" ] || fail "$1 made the store: $(ls -la "$work/store")"
+  [ -z "$(ls -A "$work/run")" ] || fail "$1 touched the lock directory: $(ls -A "$work/run")"
+}
+expect() {  # expect WHAT STATUS: the status, with what the program said when it differs
+  [ "$status" -eq "$2" ] ||
+    fail "$1: status $status, expected $2; stdout: $(head -c 300 "$work/out"); stderr: $(head -c 300 "$work/err")"
+}
+
+case $case_name in
+answers)
+  run -- --help
+  expect "--help" 0
+  [ "$(head -n 1 "$work/out")" = "Usage: wirewatch [--help | --version]" ] ||
+    fail "--help printed: $(cat "$work/out")"
+  [ ! -s "$work/err" ] || fail "--help wrote to stderr: $(cat "$work/err")"
+  run -- --version
+  expect "--version" 0
+  [ "$(head -n 1 "$work/out")" = "wirewatch $(sed -n 's/^project(wirewatch VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")" ] ||
+    fail "--version printed: $(cat "$work/out")"
+  untouched "--help and --version"
+  ok "--help and --version answer on stdout with status 0, without a display"
+  ;;
+refusals)
+  # The fixture sees a monitor that starts: without arguments it makes the store and the lock.
+  run QT_QPA_PLATFORM=offscreen -- 
+  [ "$status" -eq 124 ] && [ -e "$work/store/registry.sqlite3" ] && [ -n "$(ls -A "$work/run")" ] ||
+    fail "the monitor on the offscreen platform: status $status, stderr $(cat "$work/err")"
+  rm -rf "$work/store" "$work/run"/*
+  long=$(printf 'x%.0s' $(seq 131071))
+  while IFS='|' read -r what complaint; do
+    eval "arguments=($what)"
+    run QT_QPA_PLATFORM=offscreen -- "${arguments[@]}"
+    expect "$what" 2
+    [ "$(head -n 1 "$work/err")" = "$complaint" ] ||
+      fail "$what: the first line said $(head -n 1 "$work/err" | head -c 200), expected: $complaint"
+    [ "$(sed -n 2p "$work/err")" = "Usage: wirewatch [--help | --version]" ] ||
+      fail "$what: no usage after the complaint: $(head -c 300 "$work/err")"
+    [ ! -s "$work/out" ] || fail "$what wrote to stdout: $(cat "$work/out")"
+    untouched "$what"
+  done <<EOF_CASES
+--bogus|wirewatch: unknown argument "--bogus"
+''|wirewatch: unknown argument ""
+a b c|wirewatch: unknown argument "a"
+-platform offscreen|wirewatch: unknown argument "-platform"
+--help --version|wirewatch: takes one option at most, not 2
+"\$long"|wirewatch: unknown argument "$(printf 'x%.0s' $(seq 40))"... (131071 bytes)
+EOF_CASES
+  ok "one, many, empty and very long arguments are refused with the usage and status 2, store and lock untouched"
+  ;;
+no_display)
+  free=99
+  while [ -e "/tmp/.X11-unix/X$free" ] || [ -e "/tmp/.X$free-lock" ]; do free=$((free + 1)); done
+  while IFS='|' read -r settings said; do
+    eval "settings=($settings)"
+    run "${settings[@]}" --
+    expect "${settings[*]:-no display}" 1
+    [ "$(cat "$work/err")" = "$said" ] ||
+      fail "${settings[*]:-no display}: stderr said: $(cat "$work/err"); expected only: $said"
+    untouched "a start without a display"
+  done <<EOF_CASES
+|wirewatch: cannot open display: neither DISPLAY nor WAYLAND_DISPLAY is set (could not connect to display)
+DISPLAY=:$free|wirewatch: cannot open display :$free (could not connect to display :$free)
+QT_QPA_PLATFORM=xcb DISPLAY=:$free|wirewatch: cannot open display :$free (could not connect to display :$free)
+EOF_CASES
+  ok "without a display the program says so in one line and ends with status 1"
+  ;;
+*) fail "unknown case $case_name" ;;
+esac
