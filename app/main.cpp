@@ -23,9 +23,10 @@ int main(int argc, char** argv) {
   QtFormsRuntime forms(argc, argv);
   opening.Opened();
   LinuxOsServices os;
+  LinuxIfTable ifTable;
   Main monitor(MainPlatform{
       .forms = forms,
-      .getIfTable = LinuxGetIfTable,
+      .getIfTable = ifTable.Function(),
       .shellNotifyIcon = forms.NotifyIconFunction(),
       .setWindowPos = forms.WindowPosFunction(),
       .registry = std::make_shared<ProgramRegistry>(SqliteRegistry::DefaultPath()),

@@ -95,7 +95,8 @@ BENCHMARK(BM_Discovery)
 
 // The same over this machine's live interface table.
 void BM_DiscoveryLiveTable(benchmark::State& state) {
-  RunDiscovery(state, LinuxGetIfTable, static_cast<int>(state.range(0)));
+  LinuxIfTable table;
+  RunDiscovery(state, table.Function(), static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_DiscoveryLiveTable)->ArgName("cards")->Arg(2)->Unit(benchmark::kMicrosecond);
 

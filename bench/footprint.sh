@@ -1,91 +1,211 @@
 #!/usr/bin/env bash
-# bench/footprint.sh [-n] [-r BYTES_PER_SECOND] [SECONDS]: whole-process CPU time and resident
-# memory of the monitor over SECONDS (default 60) with its window hidden and shown, beside
-# `ifstat 0.5` and `nload -t 500` run for the same time on the same machine. Needs a built
-# build/release (FOOTPRINT_BIN names another binary of the monitor) and, without a display, starts
-# a private X server with a tray host.
+# bench/footprint.sh [-r BYTES_PER_SECOND] [-s SECONDS] [-p PAIRS] FIRST SECOND: what a user
+# pays for the monitor, for two builds side by side in one run, beside `ifstat` and `nload`.
+# FIRST and SECOND are builds (a build directory, or the program itself): say the one before a
+# change and the one after it.
 #
-# By default all four see the host's own traffic, which varies from run to run. With -n they run
-# in one private network namespace (root) whose only traffic is a steady loopback trickle of
-# BYTES_PER_SECOND (-r, default 20000), so that runs can be compared with each other.
+# As root, each of the four programs runs in a network namespace of its own whose only traffic
+# is the same steady loopback trickle (BYTES_PER_SECOND, default 20000), on a private X server
+# with a tray host (or the display there is). For each build: the time from its start to its
+# icon in the tray, then, over SECONDS (default 60) each, with all four running at once:
+#
+#   1. loopback only, the window hidden, beside `ifstat -l 0.5` and `nload -t 500`;
+#   2. the same with the window shown from the icon;
+#   3. PAIRS veth pairs (default 500, so 1000 links and loopback) in every namespace, the window
+#      hidden again, beside `ifstat -a 0.5` (all interfaces: -l leaves out those that are down);
+#   4. the same with the window shown.
+#
+# For every program, on-CPU time and wake-ups (the scheduler's time slices) over the interval
+# from /proc/PID/task/*/schedstat, per thread for the builds, and the ratio to the peer of the
+# goal (ifstat while hidden, nload while shown); private memory (RssAnon) at the end of 1 and 3.
+# The figures of one run compare with each other; those of runs on a shared machine hardly do.
+# Needs ifstat, nload and xdotool (scripts/packages.txt) and build/release's loopback_traffic.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-netns=0
 rate=20000
-while getopts nr: option; do
+seconds=60
+pairs=500
+usage() {
+  echo "usage: $0 [-r BYTES_PER_SECOND] [-s SECONDS] [-p PAIRS] FIRST SECOND" >&2
+  exit 2
+}
+while getopts r:s:p: option; do
   case $option in
-    n) netns=1 ;;
     r) rate=$OPTARG ;;
-    *) echo "usage: $0 [-n] [-r BYTES_PER_SECOND] [SECONDS]" >&2; exit 2 ;;
+    s) seconds=$OPTARG ;;
+    p) pairs=$OPTARG ;;
+    *) usage ;;
   esac
 done
 shift $((OPTIND - 1))
-seconds=${1:-60}
-bin=${FOOTPRINT_BIN:-build/release/app/wirewatch}  # another build to compare
+[ $# -eq 2 ] || usage
+program_in() { if [ -d "$1" ]; then echo "$1/app/wirewatch"; else echo "$1"; fi; }
+declare -A program=([first]=$(program_in "$1") [second]=$(program_in "$2"))
 trickle=build/release/tests/e2e/loopback_traffic
-[ -x "$bin" ] || { echo "build first: scripts/build.sh build/release" >&2; exit 1; }
-[ "$netns" = 0 ] || [ -x "$trickle" ] || { echo "build first: $trickle" >&2; exit 1; }
-for tool in ifstat nload; do
-  command -v $tool >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $tool >/dev/null
+for p in "${program[@]}" "$trickle"; do
+  [ -x "$p" ] || { echo "not built: $p (scripts/build.sh build/release)" >&2; exit 1; }
 done
+for tool in ifstat nload xdotool script; do
+  command -v $tool >/dev/null ||
+    { echo "$tool is missing: scripts/deps.sh installs scripts/packages.txt" >&2; exit 1; }
+done
+[ "$(id -u)" -eq 0 ] || { echo "needs root, for the network namespaces" >&2; exit 1; }
+
+bin=${program[second]}  # for tests/e2e/lib.sh, whose helpers find the programs' windows
+source tests/e2e/lib.sh
 source scripts/desktop.sh
 [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 || desktop_start
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work WIREWATCH_REGISTRY=$work/registry.sqlite3
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
-
-# On-CPU time of all the process's threads, in seconds, from the scheduler's nanosecond counts.
-cpu_of() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END{printf "%.4f", ns / 1e9}'; }
-rss_of() { awk '/VmRSS/{print $2}' "/proc/$1/status"; }
-
-# measure NAME PID: CPU seconds used over the interval and RSS at its end.
-measure() {
-  sleep 3
-  local c0 c1
-  c0=$(cpu_of "$2")
-  sleep "$seconds"
-  c1=$(cpu_of "$2")
-  printf '%-22s cpu %7.4f s   rss %6d kB\n' "$1" "$(awk -v a="$c0" -v b="$c1" "BEGIN{print b - a}")" "$(rss_of "$2")"
+namespaces=()
+footprint_cleanup() {
+  set +e  # programs that ended already (the first ifstat, the first start of each build)
+  cleanup
+  local ns
+  for ns in "${namespaces[@]}"; do ip netns delete "$ns" 2>/dev/null || true; done
 }
+trap footprint_cleanup EXIT
 
-pids=()
-ns=""
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  [ -z "$ns" ] || ip netns delete "$ns" 2>/dev/null || true
-  rm -rf "$work"
-  desktop_stop  # this trap takes the place of the desktop's own
-}
-trap cleanup EXIT
-
-# The measured programs start through $run: inside the private namespace when there is one
-# (ip netns exec becomes the program, so the PID is the program's own).
-run=()
-ifstat_args=(0.5)
-if [ "$netns" = 1 ]; then
-  ifstat_args=(-l 0.5)  # it leaves loopback out unless told
-  ns=wirewatch-footprint-$$
-  ip netns add "$ns"
-  ip netns exec "$ns" ip link set lo up
-  run=(ip netns exec "$ns")
-  "${run[@]}" "$trickle" $((2 * seconds + 30)) "$rate" &
+# namespace NAME: a network namespace with loopback up and the trickle on it, as ns[NAME].
+declare -A ns pid
+namespace() {
+  ns[$1]=wirewatch-footprint-$1-$$
+  ip netns add "${ns[$1]}"
+  namespaces+=("${ns[$1]}")
+  ip -n "${ns[$1]}" link set lo up
+  ip netns exec "${ns[$1]}" "$trickle" $((4 * seconds + 120)) "$rate" >/dev/null 2>&1 &
   pids+=($!)
-fi
+}
+for name in first second ifstat nload; do namespace $name; done
 
-"${run[@]}" "$bin" &
-ww=$!
-"${run[@]}" ifstat "${ifstat_args[@]}" >/dev/null 2>&1 &
-ifs=$!
-TERM=xterm "${run[@]}" script -qfc "nload -t 500" /dev/null >/dev/null 2>&1 &
-pids+=("$ww" "$ifs" $!)
-sleep 1
-nl=$(pgrep -n -x nload)
-measure "wirewatch hidden" "$ww" & m1=$!
-measure "ifstat ${ifstat_args[*]}" "$ifs" & m2=$!
-measure "nload -t 500" "$nl" & m3=$!
-wait $m1 $m2 $m3
+icon_of() {  # icon_of PID: the tray icon window of that program, once it is docked
+  local w
+  for w in $(windows_of --onlyvisible --all --pid "$1"); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = Wirewatch ] || { echo "$w"; return 0; }
+  done
+  return 1
+}
+window_of() {  # window_of PID [--onlyvisible]: its window
+  local w
+  for w in $(windows_of "${@:2}" --all --pid "$1"); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = Wirewatch ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+now_ns() { date +%s%N; }
+gone() { ! icon_of "$1" >/dev/null; }
+hidden_now() { ! window_of "$1" --onlyvisible >/dev/null; }
 
-icon=$(xdotool search --onlyvisible --classname '^wirewatch$' | while read -r w; do
-  [ "$(xdotool getwindowname "$w")" = Wirewatch ] || echo "$w"; done | head -n 1)
-xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 120 1
-measure "wirewatch shown" "$ww"
+# start_build NAME: the build in its namespace, with a runtime directory and store of its own;
+# how long it took to show its icon is added to started[NAME] (polled: at most one poll late).
+declare -A started
+start_build() {
+  local name=$1 began
+  mkdir -p -m 700 "$work/$name"
+  began=$(now_ns)
+  ip netns exec "${ns[$name]}" env XDG_RUNTIME_DIR="$work/$name" \
+    WIREWATCH_REGISTRY="$work/$name/registry.sqlite3" "${program[$name]}" >"$work/$name.log" 2>&1 &
+  pid[$name]=$!
+  pids+=($!)
+  until icon_of "${pid[$name]}" >/dev/null; do
+    kill -0 "${pid[$name]}" 2>/dev/null || { cat "$work/$name.log" >&2; exit 1; }
+  done
+  started[$name]+="$((($(now_ns) - began) / 1000000)) ms "
+}
+# Each starts twice: with a store it makes, then again, as from a login on.
+for name in first second; do
+  start_build $name
+  kill "${pid[$name]}"
+  wait "${pid[$name]}" 2>/dev/null || true
+  wait_until 5 gone "${pid[$name]}"
+  start_build $name
+done
+
+start_ifstat() {  # start_ifstat OPTION: ifstat -l or -a, every 500 ms, in its namespace
+  [ -z "${pid[ifstat]:-}" ] || kill "${pid[ifstat]}"
+  ip netns exec "${ns[ifstat]}" ifstat "$1" 0.5 >/dev/null 2>&1 &
+  pid[ifstat]=$!
+  pids+=($!)
+  ifstat_name="ifstat $1 0.5"
+}
+start_ifstat -l
+# nload draws on a terminal: script(1) gives it one.
+TERM=xterm ip netns exec "${ns[nload]}" script -qfc "nload -t 500" /dev/null >/dev/null 2>&1 &
+pids+=($!)
+nload_of() { pgrep -x nload -P "$(pgrep -d, -P "$1"),$1"; }
+wait_until 10 nload_of $! >/dev/null || { echo "nload did not start" >&2; exit 1; }
+pid[nload]=$(nload_of $!)
+
+echo "start to icon, with a new store, then with it: first ${started[first]}, second ${started[second]}"
+echo "first:  ${program[first]}"
+echo "second: ${program[second]}"
+
+# threads_of PID: one line a thread: id, name, on-CPU nanoseconds, time slices.
+threads_of() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    printf '%s %s %s\n' "${t##*/}" "$(tr ' ' _ <"$t/comm")" "$(cut -d' ' -f1,3 "$t/schedstat")"
+  done 2>/dev/null
+}
+rss_anon_of() { awk '/RssAnon/{print $2}' "/proc/$1/status"; }
+
+# tally NAME LABEL: its CPU time and wake-ups between the two samples (per thread for a build,
+# with its ratio to the peer's total) into NAME.report; its total into NAME.total.
+tally() {
+  local name=$1 label=$2 peer=${3:-}
+  awk -v label="$label" -v peer="${peer:+$work/$peer.total}" -v out="$work/$name.total" '
+    NR == FNR { run[$1] = $3; slices[$1] = $4; next }
+    { cpu = ($3 - run[$1]) / 1e9; n = $4 - slices[$1]; total += cpu; wakes += n
+      if (n > 0) line[++lines] = sprintf("    %-30s %9.4f %8d", $2, cpu, n) }
+    END {
+      printf "%.6f\n", total > out
+      ratio = ""
+      if (peer != "" && (getline base < peer) > 0 && base > 0) ratio = sprintf("%8.2f", total / base)
+      printf "  %-32s %9.4f %8d %s\n", label, total, wakes, ratio
+      if (peer != "") for (i = 1; i <= lines; i++) print line[i]
+    }' "$work/$name.before" "$work/$name.after" >"$work/$name.report"
+}
+
+# measure TITLE PEER: all four over SECONDS; for the builds also per thread, and the ratio to
+# PEER (ifstat or nload).
+measure() {
+  local name
+  sleep 3  # the window shown or hidden, the links learnt
+  for name in "${!pid[@]}"; do threads_of "${pid[$name]}" >"$work/$name.before"; done
+  sleep "$seconds"
+  for name in "${!pid[@]}"; do threads_of "${pid[$name]}" >"$work/$name.after"; done
+  tally ifstat "$ifstat_name"
+  tally nload "nload -t 500"
+  tally first "first" "$2"
+  tally second "second" "$2"
+  printf '\n%s, %s s:\n  %-32s %9s %8s %8s\n' "$1" "$seconds" "" "cpu (s)" "wake-ups" "ratio"
+  cat "$work"/{first,second,ifstat,nload}.report
+}
+
+show() {  # show NAME: a double click on its icon, until its window is there
+  xdotool mousemove --window "$(icon_of "${pid[$1]}")" 8 8 click --repeat 2 --delay 120 1
+  wait_until 5 window_of "${pid[$1]}" --onlyvisible >/dev/null || fail "$1: the window did not show"
+}
+hide() {  # hide NAME: a click on the Bytes label beside the received total
+  xdotool mousemove --window "$(window_of "${pid[$1]}")" 145 139 click 1
+  wait_until 5 hidden_now "${pid[$1]}" || fail "$1: the window did not hide"
+}
+memory() {
+  echo "  private memory (RssAnon): first $(rss_anon_of "${pid[first]}") kB, second $(rss_anon_of "${pid[second]}") kB"
+}
+
+measure "hidden, loopback only" ifstat
+memory
+show first
+show second
+measure "shown, loopback only" nload
+
+links=""
+for ((i = 0; i < pairs; i++)); do links+="link add fp${i}a type veth peer name fp${i}b"$'\n'; done
+for name in first second ifstat nload; do ip -n "${ns[$name]}" -batch - <<<"$links"; done
+start_ifstat -a
+hide second  # shown last, so in front of the first's window, which stands at the same place
+hide first
+measure "hidden, $((2 * pairs)) links and loopback" ifstat
+memory
+show first
+show second
+measure "shown, $((2 * pairs)) links and loopback" nload

@@ -34,6 +34,9 @@ namespace {
 
 constexpr int kSizes[] = {4, 201, 1001};
 
+// The table every case reads, as the program keeps one: made by main().
+LinuxIfTable* table = nullptr;
+
 bool EnterPrivateNamespace() {
   return unshare(CLONE_NEWNET | CLONE_NEWNS) == 0 &&
          mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
@@ -130,7 +133,7 @@ void BM_BareStatsDump(benchmark::State& state) {
 void BM_InterfacesRead(benchmark::State& state) {
   const int interfaces = static_cast<int>(state.range(0));
   Layout(interfaces);
-  static CIpHelper helper(LinuxGetIfTable, [](const std::string& prompt, const std::string&) {
+  static CIpHelper helper(table->Function(), [](const std::string& prompt, const std::string&) {
     std::fprintf(stderr, "%s\n", prompt.c_str());
   });
   // The first read after the links changed learns them again; the steady state is measured.
@@ -146,9 +149,9 @@ void BM_PlatformCall(benchmark::State& state) {
   std::vector<uint8_t> buffer;
   for (auto _ : state) {
     uint32_t size = 0;
-    LinuxGetIfTable(nullptr, &size, 0);
+    table->GetIfTable(nullptr, &size, 0);
     buffer.resize(size);
-    benchmark::DoNotOptimize(LinuxGetIfTable(buffer.data(), &size, 0));
+    benchmark::DoNotOptimize(table->GetIfTable(buffer.data(), &size, 0));
   }
 }
 
@@ -230,7 +233,7 @@ Staller* staller = nullptr;
 // each deletion to its end; one iteration per deletion.
 void BM_ReadDuringStall(benchmark::State& state) {
   Layout(4);
-  static CIpHelper helper(LinuxGetIfTable, [](const std::string&, const std::string&) {});
+  static CIpHelper helper(table->Function(), [](const std::string&, const std::string&) {});
   BareStatsDump dump;
   auto readOnce = [&] {
     if (state.range(0) == 0)
@@ -300,6 +303,8 @@ int main(int argc, char** argv) {
   }
   Staller stalls;
   staller = &stalls;
+  LinuxIfTable liveTable;  // its thread after the staller's fork
+  table = &liveTable;
   benchmark::Initialize(&argc, argv);
   // Both at one size before the next size, so that each pair sees the same links.
   for (int n : kSizes) {

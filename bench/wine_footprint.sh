@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # bench/wine_footprint.sh [SECONDS [BYTES_PER_SECOND]]: one run, side by side, of the monitor hidden for SECONDS
 # (default 60): the Linux build and both Windows builds under Wine, each Windows one in a Wine
-# session of its own. For each: private memory at the end (Private_Clean + Private_Dirty of
-# /proc/PID/smaps_rollup) and on-CPU time over the interval, for a Windows build also its
-# whole Wine session's (its wineserver, Explorer with the tray, the device services), which
-# serves its calls into the system. Then the executables' sizes, as built
+# session of its own beside its floor, tray_floor.exe (bench/windows/): the least a tray monitor
+# does on Windows, the two GetIfTable calls and a Shell_NotifyIconA modify when the picture
+# changes, on a 500 ms timer. For each: private memory at the end (Private_Clean + Private_Dirty
+# of /proc/PID/smaps_rollup), on-CPU time and wake-ups (scheduler slices) over the interval, the
+# ratio of wirewatch.exe to its floor, and apart from both the session's own Wine processes (its
+# wineserver, Explorer with the tray, the device services), which serve their calls into the
+# system. Then the executables' sizes, as built
 # and stripped. Needs build/release, build/win32 and build/win64 (scripts/test.sh makes them);
 # as root all run in one private network namespace with a steady loopback trickle (20000 bytes
 # a second, or BYTES_PER_SECOND; 0 for none), so that runs compare. Without a display it starts a private X server with a tray host.
@@ -14,7 +17,7 @@ seconds=${1:-60}
 rate=${2:-20000}
 linux=build/release/app/wirewatch
 trickle=build/release/tests/e2e/loopback_traffic
-for f in $linux build/win32/app/wirewatch.exe build/win64/app/wirewatch.exe; do
+for f in $linux build/win{32,64}/app/wirewatch.exe build/win{32,64}/bench/windows/tray_floor.exe; do
   [ -e "$f" ] || { echo "build first: $f (scripts/test.sh)" >&2; exit 1; }
 done
 source scripts/desktop.sh
@@ -25,6 +28,7 @@ export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 cpu_of() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END{printf "%.4f", ns / 1e9}'; }
+slices_of() { cat /proc/"$1"/task/*/schedstat | awk '{n += $3} END{print n + 0}'; }
 private_of() { awk '/^Private_(Clean|Dirty)/{kb += $2} END{print kb}' "/proc/$1/smaps_rollup"; }
 # The Unix processes of the Wine session on a prefix: its wineserver and its Windows programs.
 session_of() {
@@ -48,6 +52,7 @@ server_of() {
   done
 }
 sum_cpu() { local p t=0; for p in "$@"; do t=$(awk -v a="$t" -v b="$(cpu_of "$p" 2>/dev/null || echo 0)" 'BEGIN{print a + b}'); done; echo "$t"; }
+sum_slices() { local p t=0; for p in "$@"; do t=$((t + $(slices_of "$p" 2>/dev/null || echo 0))); done; echo "$t"; }
 sum_private() { local p t=0; for p in "$@"; do t=$((t + $(private_of "$p" 2>/dev/null || echo 0))); done; echo "$t"; }
 
 pids=()
@@ -84,48 +89,73 @@ for bits in win32 win64; do
   prefixes+=("$prefix")
   WINEPREFIX=$prefix "${run[@]}" build/$bits/wine-run.sh cmd.exe /c exit >/dev/null 2>&1 </dev/null
   WINEPREFIX=$prefix "${run[@]}" wineserver -p </dev/null >/dev/null 2>&1 || true  # kept up
-  WINEPREFIX=$prefix "${run[@]}" wine build/$bits/app/wirewatch.exe </dev/null >/dev/null 2>&1 &
-  pids+=($!)
+  for exe in app/wirewatch.exe bench/windows/tray_floor.exe; do
+    WINEPREFIX=$prefix "${run[@]}" wine build/$bits/$exe </dev/null >/dev/null 2>&1 &
+    pids+=($!)
+  done
 done
 sleep 5  # start-up done, window hidden
-declare -A session
+declare -A session floor_pid
 for bits in win32 win64; do
   prefix=$PWD/build/$bits/e2e-wineprefix
   exe_pid[$bits]=$(program_of "$prefix" 'wirewatch\.exe')
+  floor_pid[$bits]=$(program_of "$prefix" 'tray_floor\.exe')
   server_pid[$bits]=$(server_of "$prefix")
   session[$bits]=$(session_of "$prefix" | tr '\n' ' ')
   [ -n "${exe_pid[$bits]}" ] || { echo "wirewatch.exe of $bits did not start" >&2; exit 1; }
+  [ -n "${floor_pid[$bits]}" ] || { echo "tray_floor.exe of $bits did not start" >&2; exit 1; }
 done
 
-declare -A c0
-c0[linux]=$(cpu_of $linux_pid)
-for bits in win32 win64; do
-  c0[$bits]=$(cpu_of "${exe_pid[$bits]}")
-  c0[$bits.server]=$(cpu_of "${server_pid[$bits]}")
-  c0[$bits.session]=$(sum_cpu ${session[$bits]})
-done
+# sample KEY PID...: their CPU time and wake-ups so far, under PHASE.KEY.
+declare -A cpu slices
+sample() {
+  local key=$1
+  shift
+  cpu[$phase.$key]=$(sum_cpu "$@")
+  slices[$phase.$key]=$(sum_slices "$@")
+}
+sample_all() {
+  sample linux $linux_pid
+  for bits in win32 win64; do
+    sample $bits.exe "${exe_pid[$bits]}"
+    sample $bits.floor "${floor_pid[$bits]}"
+    sample $bits.server "${server_pid[$bits]}"
+    sample $bits.session ${session[$bits]}
+  done
+}
+phase=0; sample_all
 sleep "$seconds"
-delta() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.3f", b - a}'; }
+phase=1; sample_all
+delta() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.4f", b - a}'; }
+cpu_d() { delta "${cpu[0.$1]}" "${cpu[1.$1]}"; }
+slices_d() { echo $((${slices[1.$1]} - ${slices[0.$1]})); }
+row() {  # row LABEL KEY PRIVATE_KB [NOTE]
+  printf '  %-34s %9s %8s %9s  %s\n' "$1" "$(cpu_d "$2")" "$(slices_d "$2")" "$3" "${4:-}"
+}
 echo "hidden for $seconds s, one run:"
-printf '%-28s cpu %7s s   private %6d kB\n' "Linux (Qt)" \
-  "$(delta "${c0[linux]}" "$(cpu_of $linux_pid)")" "$(private_of $linux_pid)"
+printf '  %-34s %9s %8s %9s\n' "" "cpu (s)" "wake-ups" "private kB"
+row "Linux (Qt)" linux "$(private_of $linux_pid)"
 for bits in win32 win64; do
-  program=$(delta "${c0[$bits]}" "$(cpu_of "${exe_pid[$bits]}")")
-  server=$(delta "${c0[$bits.server]}" "$(cpu_of "${server_pid[$bits]}")")
-  all=$(delta "${c0[$bits.session]}" "$(sum_cpu ${session[$bits]})")
-  printf '%-28s cpu %7s s   private %6d kB\n' "Windows $bits under Wine" "$program" \
-    "$(private_of "${exe_pid[$bits]}")"
-  printf '%-28s cpu %7s s   private %6d kB   (wineserver cpu %s s)\n' \
-    "  its whole Wine session" "$all" "$(sum_private ${session[$bits]})" "$server"
+  program=$(cpu_d $bits.exe)
+  floor=$(cpu_d $bits.floor)
+  ratio=$(awk -v a="$program" -v b="$floor" 'BEGIN{if (b > 0) printf "%.2f", a / b}')
+  # The session's own: all its processes but the two programs.
+  own_cpu=$(awk -v a="$(cpu_d $bits.session)" -v b="$program" -v c="$floor" 'BEGIN{printf "%.4f", a - b - c}')
+  own_slices=$(($(slices_d $bits.session) - $(slices_d $bits.exe) - $(slices_d $bits.floor)))
+  own_private=$(($(sum_private ${session[$bits]}) - $(private_of "${exe_pid[$bits]}") - $(private_of "${floor_pid[$bits]}")))
+  row "$bits: wirewatch.exe" $bits.exe "$(private_of "${exe_pid[$bits]}")" "ratio to its floor $ratio"
+  row "$bits: tray_floor.exe" $bits.floor "$(private_of "${floor_pid[$bits]}")"
+  printf '  %-34s %9s %8s %9s  %s\n' "$bits: Wine's own processes" "$own_cpu" "$own_slices" \
+    "$own_private" "(the wineserver alone $(cpu_d $bits.server) s)"
 done
 echo "sizes (bytes, as built / stripped):"
-for f in $linux build/win32/app/wirewatch.exe build/win64/app/wirewatch.exe \
-         build/win32/devcon/devcon.exe build/win64/devcon/devcon.exe; do
+for f in $linux build/win{32,64}/app/wirewatch.exe build/win{32,64}/devcon/devcon.exe \
+         build/win{32,64}/bench/windows/tray_floor.exe; do
   case $f in
     build/win32/*) strip=i686-w64-mingw32-strip ;;
     build/win64/*) strip=x86_64-w64-mingw32-strip ;;
     *) strip=strip ;;
   esac
   $strip -o "$work/stripped" "$f"
-  printf '  %-34s %9d / %9d\n' "$f" "$(stat -c %s "$f")" "$(stat -c %s "$work/stripped")"
+  printf '  %-42s %9d / %9d\n' "$f" "$(stat -c %s "$f")" "$(stat -c %s "$work/stripped")"
 done

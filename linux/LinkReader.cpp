@@ -95,15 +95,15 @@ void LinkReader::StatsRefused(int error) {
   }
 }
 
-std::unique_ptr<NetlinkSocket> LinkReader::Open(uint32_t groups, size_t receiveBytes) const {
-  if (sources_.open) return sources_.open(groups, receiveBytes);
-  return NetlinkSocket::Open(sources_.socket, groups, receiveBytes);
+std::unique_ptr<NetlinkSocket> LinkTableSources::Open(uint32_t groups, size_t receiveBytes) const {
+  if (open) return open(groups, receiveBytes);
+  return NetlinkSocket::Open(socket, groups, receiveBytes);
 }
 
 bool LinkReader::Connect() {
   // Subscribed before the first dump, so that no change falls between the two.
-  counters_ = Open(RTMGRP_LINK, receiveBytes_);
-  requests_ = counters_ ? Open(0, requestBytes_) : nullptr;
+  counters_ = sources_.Open(RTMGRP_LINK, receiveBytes_);
+  requests_ = counters_ ? sources_.Open(0, requestBytes_) : nullptr;
   if (!requests_) {
     Disconnect();
     return false;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "linux/InterfaceDescription.h"
@@ -30,6 +31,13 @@ struct LinkTableSources {
   std::function<void()> betweenDumps{};
   // How long a read waits for rtnetlink before it takes the counters from /proc/net/dev.
   std::chrono::milliseconds readDeadline{40};
+  // Starts the reader's thread; tests give one that cannot (it throws std::system_error).
+  std::function<std::thread(std::function<void()> run)> startThread =
+      [](std::function<void()> run) { return std::thread(std::move(run)); };
+
+  // An rtnetlink socket bound to `groups` that receives into `receiveBytes`, by `open` where
+  // set; none when the kernel refuses.
+  std::unique_ptr<NetlinkSocket> Open(uint32_t groups, size_t receiveBytes) const;
 };
 
 // Reads the live interface table in the MIB_IFTABLE layout, as long as the kernel takes.
@@ -64,7 +72,6 @@ class LinkReader {
   bool ReadNetlinkOnce();
   bool ReadFromProc();
   void StatsRefused(int error);
-  std::unique_ptr<NetlinkSocket> Open(uint32_t groups, size_t receiveBytes) const;
   bool Connect();
   void Disconnect();
   void Announced(uint16_t type, std::span<const uint8_t> payload);

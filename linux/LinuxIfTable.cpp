@@ -2,8 +2,16 @@
 
 #include "linux/LinkTable.h"
 
-uint32_t LinuxGetIfTable(uint8_t* pIfTable, uint32_t* pdwSize, int32_t bOrder) {
-  // Called from the user-interface thread only; the table keeps what it learnt between calls.
-  static LinkTable table;
-  return table.GetIfTable(pIfTable, pdwSize, bOrder);
+LinuxIfTable::LinuxIfTable() : table_(std::make_unique<LinkTable>()) {}
+
+LinuxIfTable::~LinuxIfTable() = default;
+
+uint32_t LinuxIfTable::GetIfTable(uint8_t* pIfTable, uint32_t* pdwSize, int32_t bOrder) {
+  return table_->GetIfTable(pIfTable, pdwSize, bOrder);
+}
+
+GetIfTableFn LinuxIfTable::Function() {
+  return [this](uint8_t* pIfTable, uint32_t* pdwSize, int32_t bOrder) {
+    return GetIfTable(pIfTable, pdwSize, bOrder);
+  };
 }

@@ -213,3 +213,28 @@ void NetlinkSocket::OnNotification(MessageFn onMessage, std::function<void()> on
   onNotification_ = std::move(onMessage);
   onLost_ = std::move(onLost);
 }
+
+bool NetlinkSocket::TakeNotifications() {
+  for (;;) {
+    bool truncated = false;
+    long n = Receive(MSG_DONTWAIT, truncated);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if ((n < 0 && errno == ENOBUFS) || truncated) {
+      if (onLost_) onLost_();
+      continue;
+    }
+    if (n <= 0) {
+      error_ = n < 0 ? errno : EBADMSG;
+      return false;
+    }
+    auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buffer_.data()),
+                                          static_cast<size_t>(n));
+    bool wellFormed =
+        ForEachMessage(bytes, [&](uint16_t type, uint16_t flags, uint32_t seq, auto payload) {
+          if (seq == 0 && type >= NLMSG_MIN_TYPE && onNotification_)
+            onNotification_(type, flags, payload);
+          return true;
+        });
+    if (!wellFormed && onLost_) onLost_();
+  }
+}

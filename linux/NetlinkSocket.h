@@ -60,6 +60,12 @@ class NetlinkSocket {
   // announced is incomplete.
   void OnNotification(MessageFn onMessage, std::function<void()> onLost);
 
+  // Hands on the notifications queued so far, as they would arrive during a dump, without
+  // waiting for more and without a request, so without anything the kernel locks. False when
+  // the socket broke down (a datagram not from the kernel, an end of file, an error other
+  // than an empty queue), with Error() telling why.
+  bool TakeNotifications();
+
   // Walks the netlink messages in `bytes`; false at the first one whose length does not fit.
   static bool ForEachMessage(std::span<const uint8_t> bytes,
                              const std::function<bool(uint16_t type, uint16_t flags, uint32_t seq,

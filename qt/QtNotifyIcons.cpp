@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QToolTip>
+#include <cstdio>
 #include <cstring>
 
 #include "qt/QtIconHandles.h"
@@ -104,7 +105,8 @@ void QtNotifyIcons::Place(const Key& key, Icon& icon) {
     if (icon.item) return;
     icon.item = std::make_unique<QtStatusNotifierItem>(
         QDBusConnection::sessionBus(), QCoreApplication::applicationName(),
-        QGuiApplication::applicationDisplayName(), activated);
+        QGuiApplication::applicationDisplayName(), activated,
+        [this](const QString& why) { ReportUnlisted(why); });
     icon.item->SetIcon(picture);
     icon.item->SetToolTip(QtTrayIcon::TipText(icon.tip, sizeof icon.tip));
     return;
@@ -116,6 +118,15 @@ void QtNotifyIcons::Place(const Key& key, Icon& icon) {
   QObject::connect(icon.tray.get(), &QSystemTrayIcon::activated, activated);
   icon.tray->Tip(icon.tip, true);
   icon.tray->show();
+}
+
+// Once a run: a watcher that restarts is told of the icon again and may turn it down again.
+void QtNotifyIcons::ReportUnlisted(const QString& why) {
+  if (unlistedReported_) return;
+  unlistedReported_ = true;
+  std::fprintf(stderr,
+               "wirewatch: no icon in the notification area: %s (its host turned it down)\n",
+               qPrintable(why));
 }
 
 void QtNotifyIcons::HostsMayHaveChanged() {

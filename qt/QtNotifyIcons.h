@@ -28,7 +28,7 @@ class QtTrayWatch;
 // appears, but the calls report failure (0) meanwhile. Whether one is there is asked again only
 // when it may have changed. A modification that repeats the picture leaves it alone, so that an
 // icon that stays the same costs nothing; a new tooltip is handed to an X11 tray when it is about
-// to show.
+// to show. A host that turns the icon down is named on stderr, once a run.
 class QtNotifyIcons {
  public:
   // Hands the icon's mouse message to the window hWnd.
@@ -76,6 +76,8 @@ class QtNotifyIcons {
   int32_t Result();
   // A session bus that went away takes the host's news with it: the icons go back to Qt's tray.
   void LeaveLostBus();
+  // Tells the user, on stderr, why no icon shows.
+  void ReportUnlisted(const QString& why);
 
   const QtIconHandles& icons_;
   MessageSink sink_;
@@ -83,6 +85,7 @@ class QtNotifyIcons {
   std::function<bool()> statusNotifierHost_;
   bool hostThere_ = false;
   bool qtTrayUsable_ = true;  // Qt's tray icons show nowhere on Wayland
+  bool unlistedReported_ = false;
   std::map<Key, Icon> trayIcons_;
   std::optional<bool> trayKnown_;
   std::unique_ptr<QtTrayWatch> watch_;

@@ -4,14 +4,25 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QImage>
+#include <QTimer>
 #include <QtEndian>
+
+#include "qt/QtDBusMenu.h"
 
 namespace {
 
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString kItemPath = QStringLiteral("/StatusNotifierItem");
+const QString kMenuPath = QStringLiteral("/MenuBar");
+constexpr QDBusConnection::RegisterOptions kExported = QDBusConnection::ExportAllSlots |
+                                                       QDBusConnection::ExportAllSignals |
+                                                       QDBusConnection::ExportAllProperties;
 constexpr int kPictureSize = 32;
 
 void RegisterTypes() {
@@ -35,15 +46,28 @@ QString NextServiceName() {
 }  // namespace
 
 QtStatusNotifierItem::QtStatusNotifierItem(QDBusConnection bus, const QString& id,
-                                           const QString& title, Activated activated)
-    : bus_(std::move(bus)), id_(id), title_(title), activated_(std::move(activated)) {
+                                           const QString& title, Activated activated,
+                                           Unlisted unlisted, int listedWithinMs)
+    : bus_(std::move(bus)),
+      id_(id),
+      title_(title),
+      activated_(std::move(activated)),
+      unlisted_(std::move(unlisted)),
+      menu_(new QtDBusMenu(this)),
+      listedCheck_(new QTimer(this)) {
   RegisterTypes();
+  listedCheck_->setSingleShot(true);
+  listedCheck_->setInterval(listedWithinMs);
+  connect(listedCheck_, &QTimer::timeout, this, [this] { CheckListed(); });
   if (!bus_.isConnected()) return;
   const QString name = NextServiceName();
   if (!bus_.registerService(name)) return;
-  if (!bus_.registerObject(kItemPath, this,
-                           QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
-                               QDBusConnection::ExportAllProperties)) {
+  if (!bus_.registerObject(kItemPath, this, kExported)) {
+    bus_.unregisterService(name);
+    return;
+  }
+  if (!bus_.registerObject(kMenuPath, menu_, kExported)) {
+    bus_.unregisterObject(kItemPath);
     bus_.unregisterService(name);
     return;
   }
@@ -57,17 +81,56 @@ QtStatusNotifierItem::QtStatusNotifierItem(QDBusConnection bus, const QString& i
 QtStatusNotifierItem::~QtStatusNotifierItem() {
   if (service_.isEmpty()) return;
   // The watcher drops the item when its name goes.
+  bus_.unregisterObject(kMenuPath);
   bus_.unregisterObject(kItemPath);
   bus_.unregisterService(service_);
 }
 
+QDBusObjectPath QtStatusNotifierItem::Menu() const {
+  return QDBusObjectPath(kMenuPath);
+}
+
 // Without a watcher the call fails, unanswered by anyone: a watcher that comes later is told.
-void QtStatusNotifierItem::Announce() {
-  QDBusMessage call =
-      QDBusMessage::createMethodCall(kWatcher, QStringLiteral("/StatusNotifierWatcher"), kWatcher,
-                                     QStringLiteral("RegisterStatusNotifierItem"));
+// A watcher has a while to list the item, even one that refused it: kded5 takes the watcher's
+// name a moment before it answers there.
+void QtStatusNotifierItem::Announce(bool secondChance) {
+  hadSecondChance_ = secondChance;
+  QDBusMessage call = QDBusMessage::createMethodCall(kWatcher, kWatcherPath, kWatcher,
+                                                     QStringLiteral("RegisterStatusNotifierItem"));
   call << service_;
-  bus_.asyncCall(call);
+  auto* answer = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+  connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
+    done->deleteLater();
+    listedCheck_->start();
+  });
+}
+
+// A watcher that has gone by now cannot answer: the next one is told of the item and checked.
+void QtStatusNotifierItem::CheckListed() {
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      kWatcher, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+      QStringLiteral("Get"));
+  get << kWatcher << QStringLiteral("RegisteredStatusNotifierItems");
+  auto* answer = new QDBusPendingCallWatcher(bus_.asyncCall(get), this);
+  connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
+    done->deleteLater();
+    const QDBusPendingReply<QDBusVariant> reply = *done;
+    if (reply.isError() || Lists(reply.value().variant().toStringList())) return;
+    if (!hadSecondChance_) return Announce(true);
+    if (unlisted_)
+      unlisted_(QStringLiteral("%1 has twice not listed %2 %3 s after taking it")
+                    .arg(kWatcher, service_)
+                    .arg(listedCheck_->interval() / 1000.0));
+  });
+}
+
+// Watchers list an item by the name it registered with or by its connection's, each alone or
+// followed by the item's path.
+bool QtStatusNotifierItem::Lists(const QStringList& registered) const {
+  for (const QString& name : {service_, bus_.baseService()})
+    for (const QString& entry : registered)
+      if (entry == name || entry.startsWith(name + QLatin1Char('/'))) return true;
+  return false;
 }
 
 void QtStatusNotifierItem::SetIcon(const QIcon& icon) {

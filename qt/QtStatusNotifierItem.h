@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusObjectPath>
 #include <QIcon>
 #include <QList>
 #include <QMetaType>
@@ -12,12 +13,18 @@
 #include <functional>
 
 class QDBusServiceWatcher;
+class QTimer;
+class QtDBusMenu;
 
 // One notification-area item as a StatusNotifier host shows it: an object on the session bus
 // under a name of its own, announced to the watcher (org.kde.StatusNotifierWatcher) now and
 // whenever a watcher takes that name later, so that a host that starts or restarts after the
 // program still finds it. Qt decides once per process whether its own tray icons go over D-Bus,
-// and never notices a host that comes later; this item does.
+// and never notices a host that comes later; this item does. It has every property that hosts
+// read, and a menu with no entries (hosts that require one find it, and a click still
+// activates). A watcher that has not listed the item a few seconds after it took it is told
+// again, and if it leaves the item out once more, reported: its host turned the item down, and
+// no icon shows.
 class QtStatusNotifierItem : public QObject {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
@@ -26,10 +33,19 @@ class QtStatusNotifierItem : public QObject {
   Q_PROPERTY(QString Title READ Title)
   Q_PROPERTY(QString Status READ Status)
   Q_PROPERTY(int WindowId READ WindowId)
-  Q_PROPERTY(QString IconName READ IconName)
+  Q_PROPERTY(QString IconThemePath READ NoName)
+  Q_PROPERTY(QString IconName READ NoName)
   Q_PROPERTY(QtStatusNotifierItem::Pixmaps IconPixmap READ IconPixmap)
+  Q_PROPERTY(QString OverlayIconName READ NoName)
+  Q_PROPERTY(QtStatusNotifierItem::Pixmaps OverlayIconPixmap READ NoPixmaps)
+  Q_PROPERTY(QString AttentionIconName READ NoName)
+  Q_PROPERTY(QtStatusNotifierItem::Pixmaps AttentionIconPixmap READ NoPixmaps)
+  Q_PROPERTY(QString AttentionMovieName READ NoName)
+  Q_PROPERTY(QString IconAccessibleDesc READ NoName)
+  Q_PROPERTY(QString AttentionAccessibleDesc READ NoName)
   Q_PROPERTY(QtStatusNotifierItem::ToolTipData ToolTip READ ToolTip)
   Q_PROPERTY(bool ItemIsMenu READ ItemIsMenu)
+  Q_PROPERTY(QDBusObjectPath Menu READ Menu)
 
  public:
   // ARGB32 in network byte order, as the protocol carries pictures.
@@ -46,9 +62,16 @@ class QtStatusNotifierItem : public QObject {
     QString text;
   };
   using Activated = std::function<void(QSystemTrayIcon::ActivationReason)>;
+  // Told why no icon shows, each time a watcher leaves the item out.
+  using Unlisted = std::function<void(const QString& why)>;
+
+  // How long a watcher has to list the item after taking it; a host that accepts an item
+  // shows it within a second, and GNOME's extension takes 3 s to turn one down.
+  static constexpr int kListedWithinMs = 6000;
 
   QtStatusNotifierItem(QDBusConnection bus, const QString& id, const QString& title,
-                       Activated activated);
+                       Activated activated, Unlisted unlisted = {},
+                       int listedWithinMs = kListedWithinMs);
   ~QtStatusNotifierItem() override;
 
   void SetIcon(const QIcon& icon);
@@ -62,10 +85,14 @@ class QtStatusNotifierItem : public QObject {
   QString Title() const { return title_; }
   QString Status() const { return QStringLiteral("Active"); }
   int WindowId() const { return 0; }
-  QString IconName() const { return {}; }
+  // Names of pictures in an icon theme, which the pictures themselves stand in for, and
+  // descriptions for screen readers, which then read the title.
+  QString NoName() const { return {}; }
   Pixmaps IconPixmap() const { return pixmaps_; }
+  Pixmaps NoPixmaps() const { return {}; }
   ToolTipData ToolTip() const { return {{}, {}, toolTip_, {}}; }
   bool ItemIsMenu() const { return false; }
+  QDBusObjectPath Menu() const;
 
  public slots:  // the item's methods on the bus
   void Activate(int x, int y);
@@ -80,7 +107,11 @@ class QtStatusNotifierItem : public QObject {
   void NewStatus(const QString& status);
 
  private:
-  void Announce();
+  // Tells the watcher of the item; a new watcher (not a second chance) starts the count again.
+  void Announce(bool secondChance = false);
+  // Reports the item unless the watcher lists it.
+  void CheckListed();
+  bool Lists(const QStringList& registered) const;
 
   QDBusConnection bus_;
   QString id_;
@@ -90,7 +121,13 @@ class QtStatusNotifierItem : public QObject {
   Pixmaps pixmaps_;
   qint64 iconKey_ = 0;
   QString toolTip_;
+  Unlisted unlisted_;
   QDBusServiceWatcher* watcher_ = nullptr;  // a child
+  QtDBusMenu* menu_ = nullptr;              // a child
+  QTimer* listedCheck_ = nullptr;           // a child
+  // A host may drop an item that came while it was busy (GNOME's extension does at times): one
+  // that is left out is announced once more before it is reported.
+  bool hadSecondChance_ = false;
 };
 
 Q_DECLARE_METATYPE(QtStatusNotifierItem::Pixmap)

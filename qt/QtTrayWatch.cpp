@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
+#include <QTimer>
 
 #ifdef WIREWATCH_HAVE_XCB
 #include <xcb/xcb.h>
@@ -10,7 +11,9 @@
 
 namespace {
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
-}
+constexpr int kFirstFollowUpMs = 1000;
+constexpr int kLastFollowUpMs = 8000;
+}  // namespace
 
 QtTrayWatch::QtTrayWatch(std::function<void()> changed, std::function<void()> hostsChanged)
     : changed_(std::move(changed)), hostsChanged_(std::move(hostsChanged)) {
@@ -19,9 +22,22 @@ QtTrayWatch::QtTrayWatch(std::function<void()> changed, std::function<void()> ho
   if (!bus.isConnected()) return;
   busWatcher_ =
       new QDBusServiceWatcher(kWatcher, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
-  connect(busWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, &QtTrayWatch::HostsChanged);
+  connect(busWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+          [this](const QString&, const QString&, const QString& owner) {
+            HostsChanged();
+            if (!owner.isEmpty()) FollowNewWatcher();
+          });
+  followUp_ = new QTimer(this);
+  followUp_->setSingleShot(true);
+  connect(followUp_, &QTimer::timeout, this, [this] {
+    HostsChanged();
+    if (followUp_->interval() < kLastFollowUpMs) followUp_->start(followUp_->interval() * 2);
+  });
+  // From whoever sends them: matched by the watcher's name, the signals of a watcher that has
+  // just started are lost until the bus has told Qt who owns that name (kded5 announces
+  // plasmashell's host that early). A stray sender costs one question to the watcher.
   for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
-    bus.connect(kWatcher, QStringLiteral("/StatusNotifierWatcher"), kWatcher,
+    bus.connect(QString(), QStringLiteral("/StatusNotifierWatcher"), kWatcher,
                 QString::fromLatin1(signal), this, SLOT(HostsChanged()));
 }
 
@@ -49,6 +65,12 @@ bool QtTrayWatch::nativeEventFilter(const QByteArray& eventType, void* message, 
   (void)message;
 #endif
   return false;
+}
+
+// kded5 answers slowly while it starts, and does not always tell of a host that registers
+// meanwhile: a watcher that has just come is asked again a few times, 1, 2, 4 and 8 s later.
+void QtTrayWatch::FollowNewWatcher() {
+  followUp_->start(kFirstFollowUpMs);
 }
 
 void QtTrayWatch::Changed() {

@@ -85,6 +85,9 @@ brightness() {
 # unless a test renamed a copy. The window is the one captioned "Wirewatch"; the tray icons are
 # the program's other visible windows.
 
+windows_of() {  # windows_of [XDOTOOL-SEARCH-OPTIONS...]: the X windows of the program wirewatch
+  xdotool search "$@" --classname '^wirewatch$' 2>/dev/null
+}
 icon_windows() {  # icon_windows [NAME...]
   local name w
   for name in "${@:-wirewatch}"; do

@@ -19,7 +19,8 @@ TEST_F(DiscoveryTest, MirroredCardsOfThisMachineNameTheConnection) {
   NetworkCardMirror mirror;
   ASSERT_EQ(mirror.Update(*store), 0);
   modEnum live(store, os, nullptr);
-  CIpHelper IpHelper(LinuxGetIfTable, [](const std::string&, const std::string&) {});
+  LinuxIfTable liveTable;
+  CIpHelper IpHelper(liveTable.Function(), [](const std::string&, const std::string&) {});
   live.EnumNetworkConnections(IpHelper, lblType);
 
   std::string name = lblType.caption.substr(0, lblType.caption.find('\n'));

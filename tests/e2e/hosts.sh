@@ -40,6 +40,39 @@ item_picture() {  # a digest of the picture that the host reads
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem IconPixmap \
     2>/dev/null | md5sum | cut -c1-12
 }
+item_tooltip() {  # the tooltip's text that the host reads
+  gdbus call --session --dest "org.kde.$(item_of "$monitor")" --object-path /StatusNotifierItem \
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip 2>/dev/null |
+    grep -o "Bytes received[^']*"
+}
+# The item's picture and its tooltip, as the host reads them, follow loopback traffic.
+item_follows_traffic() {
+  follows_traffic "$monitor" item_picture
+  local tip
+  tip=$(item_tooltip)
+  in_net_of "$monitor" "$traffic" 1
+  tip_grew() { [ "$(item_tooltip)" != "$tip" ]; }
+  wait_until 5 tip_grew || fail "the tooltip did not follow the traffic: $tip"
+  ok "the tooltip follows the traffic: $(item_tooltip)"
+}
+# settled_totals: the tooltip once it has stopped changing, which it does half a second after
+# the last traffic.
+settled_totals() {
+  local a b
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    a=$(item_tooltip); sleep 1; b=$(item_tooltip)
+    [ "$a" != "$b" ] || break
+  done
+  echo "$b"
+}
+# expect_totals TOTALS WHEN: the tooltip still shows the totals it showed before (TOTALS, from
+# settled_totals): a host that restarts costs the program nothing. Only with loopback alone is
+# nothing counted meanwhile.
+expect_totals() {
+  [ $private_net -eq 1 ] || return 0
+  [ "$(item_tooltip)" = "$1" ] || fail "$2: the totals are $(item_tooltip), they were $1"
+  ok "$2: the totals are kept"
+}
 expect_item() {  # expect_item PID WHEN: the program's item, once, and no XEmbed icon beside it
   wait_until 10 has_item "$1" || fail "$2: no item with the host (items: $(sni_items | tr '\n' ' '))"
   if [ -n "${DISPLAY:-}" ]; then
@@ -127,7 +160,160 @@ panel_click_icon() {  # a left click where xfce4-panel shows the first item: its
   [ -z "${WIREWATCH_E2E_SHOT:-}" ] || import -window root "$WIREWATCH_E2E_SHOT"
 }
 
+# --- GNOME Shell with the AppIndicator extension ------------------------------------------------
+gnome_session() {  # gnome_session x11|wayland
+  need gnome-shell gnome-extensions gsettings dbus-daemon gdbus xwininfo xdotool
+  [ -d /usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com ] ||
+    skip "the AppIndicator extension (gnome-shell-extension-appindicator) is not installed"
+  [ "$1" = wayland ] || x11_session
+  gnome_mode=$1
+  desktop_gnome "$work/gnome" "$1" ||
+    skip "GNOME Shell does not start here: $(tail -n 3 "$desktop_gnome_log" | tr '\n' ' ')"
+  gnome_shell=$desktop_last
+  logs+=("$desktop_gnome_log")
+}
+gnome_restart() {
+  stop_host "$gnome_shell"
+  desktop_gnome_shell "$work/gnome" "$gnome_mode" ||
+    fail "gnome-shell did not start again"
+  gnome_shell=$desktop_last
+  logs+=("$desktop_gnome_log")
+}
+main_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(main_window)" ]; }
+expect_focused() {
+  wait_until 3 main_focused ||
+    fail "the shown window $(main_window) does not have the focus: $(xdotool getwindowfocus)"
+}
+gnome_has_icons() { [ "$(desktop_gnome_icons)" = "$1" ]; }
+gnome_icon_there() { has_item "$monitor" && gnome_has_icons 1; }
+# The extension lists an item and shows its icon for a while before it turns the item down:
+# both must still be there a few seconds later. At times it drops an item that came while it
+# was busy; the program then announces the item once more, and the icon must come back.
+gnome_expect_icon() {  # gnome_expect_icon WHEN
+  expect_item "$monitor" "$1"
+  local chance
+  for chance in first second; do
+    wait_until 15 gnome_icon_there ||
+      fail "$1: $(desktop_gnome_icons) icons in the top bar, items: $(sni_items | tr '\n' ' ')"
+    sleep 4
+    gnome_icon_there && break
+    [ $chance = first ] || fail "$1: 4 s later, $(desktop_gnome_icons) icons in the top bar," \
+      "items: $(sni_items | tr '\n' ' ')"
+    echo "note: $1: the extension dropped the item"
+  done
+  ok "$1: one icon in the top bar, still there 4 s later"
+}
+# The extension activates an item on a double click of the primary button. The window's client
+# area is the one Windows gives, and mutter's frame ends where the outer rectangle does
+# (check_placed).
+gnome_show() {
+  read -r ix iy < <(desktop_gnome_icon_at)
+  desktop_gnome_click "$ix" "$iy" 1 2
+  wait_until 5 main_visible || fail "a double click on the icon at $ix,$iy did not show the window"
+  check_placed "$(main_window)" || fail "the window's place is not known (check_placed)"
+  expect_focused
+  ok "a double click on the icon shows the window, focused: client area ${w}x$h," \
+    "frame $fx,$fy ${fw}x$fh"
+}
+gnome_click_window() {  # gnome_click_window X Y BUTTON: a click at X,Y of the client area
+  read -r wx wy _ _ < <(geometry "$(main_window)")
+  desktop_gnome_click $((wx + $1)) $((wy + $2)) "$3"
+}
+gnome_case() {  # gnome_case x11|wayland
+  gnome_session "$1"
+  start_monitor monitor
+  sleep 1
+  gnome-extensions enable ubuntu-appindicators@ubuntu.com || fail "the extension cannot be enabled"
+  gnome_expect_icon "the extension enabled after the program"
+  totals=""
+  [ $private_net -eq 0 ] || { item_follows_traffic && totals=$(settled_totals); }
+  if [ "$1" = x11 ]; then
+    gnome_restart
+    gnome_expect_icon "the shell restarted"
+    expect_totals "$totals" "the shell restarted"
+  fi
+  # The item's menu has no entries: a right click opens nothing.
+  read -r ix iy < <(desktop_gnome_icon_at)
+  desktop_gnome_click "$ix" "$iy" 3
+  sleep 0.5
+  menu=$(desktop_gnome_eval 'Main.panel.menuManager.activeMenu?.isOpen ?? false')
+  [ "$menu" = false ] || fail "a right click on the icon opened a menu ($menu)"
+  main_hidden || fail "a right click on the icon showed the window"
+  ok "a right click on the icon opens no menu"
+  gnome_show
+  [ -z "${WIREWATCH_E2E_SHOT:-}" ] || desktop_gnome_screenshot "$WIREWATCH_E2E_SHOT"
+  gnome_click_window 60 60 1
+  wait_until 5 main_hidden || fail "a click on the window did not hide it"
+  ok "a click on the window hides it"
+  gnome_show
+  gnome_click_window 145 139 3
+  ends_cleanly "$monitor" "a right click on the Bytes label" item_gone "$monitor"
+  wait_until 5 gnome_has_icons 0 || fail "$(desktop_gnome_icons) icons left in the top bar"
+  ok "the right-button release on Bytes ends the program and removes the icon"
+}
+
+# --- KDE Plasma -----------------------------------------------------------------------------------
+kde_session() {
+  need kwin_wayland kded5 plasmashell dbus-daemon gdbus xwininfo xprop xdotool
+  [ -x /usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd ] ||
+    skip "kactivitymanagerd (plasma-workspace) is not installed"
+  [ -d /usr/share/plasma/shells/org.kde.plasma.desktop ] ||
+    skip "Plasma's desktop shell (plasma-desktop) is not installed"
+  desktop_kde "$work/kde" ||
+    skip "KWin does not start here: $(tail -n 3 "$work/kde/kwin.log" | tr '\n' ' ')"
+  logs+=("$work/kde/kwin.log")
+}
+kde_start() {  # kde_start watcher|shell
+  "desktop_kde_$1" "$work/kde" || fail "the $1 did not start"
+  logs+=("$desktop_kde_log")
+  printf -v "kde_$1" %s "$desktop_last"
+}
+# Plasma activates an item on a click; the headless seat has no pointer, so it is called as the
+# tray calls it. KWin frames the client area with its title bar alone and keeps the frame off
+# its 44 px panel (check_placed takes the work area from KWin).
+kde_show() {
+  item_call "$monitor" org.kde.StatusNotifierItem.Activate 0 0 || fail "Activate was not answered"
+  wait_until 5 main_visible || fail "Activate did not show the window"
+  check_placed "$(main_window)" || fail "the window's place is not known (check_placed)"
+  local extents
+  extents=$(frame_extents "$(main_window)")
+  [ "$extents" = "0 0 29 0" ] ||
+    fail "KWin's frame (left right top bottom): $extents, expected 0 0 29 0"
+  expect_focused
+  ok "activation shows the window, focused: client area ${w}x$h, KWin's frame $fx,$fy ${fw}x$fh"
+}
+
 case $case_name in
+kde)
+  kde_session
+  start_monitor monitor
+  sleep 1
+  for round in started restarted; do
+    kde_start watcher
+    kde_start shell
+    expect_item "$monitor" "the watcher and the shell $round after the program"
+    sleep 2
+    [ "$(item_count "$monitor")" -eq 1 ] || fail "$round: $(item_count "$monitor") items"
+    [ $round = started ] || break
+    totals=""
+    [ $private_net -eq 0 ] || { item_follows_traffic && totals=$(settled_totals); }
+    stop_host "$kde_shell"
+    stop_host "$kde_watcher"
+  done
+  expect_totals "$totals" "the watcher and the shell restarted"
+  kde_show
+  [ -z "${WIREWATCH_E2E_SHOT:-}" ] || desktop_kde_screenshot "$WIREWATCH_E2E_SHOT"
+  xdotool mousemove --window "$(main_window)" 60 60 click 1
+  wait_until 5 main_hidden || fail "a click on the window did not hide it"
+  ok "a click on the window hides it"
+  kde_show
+  xdotool mousemove --window "$(main_window)" 145 139 click 3
+  ends_cleanly "$monitor" "a right click on the Bytes label" item_gone "$monitor"
+  ok "the right-button release on Bytes ends the program and removes the item"
+  ;;
+gnome_x11 | gnome_wayland)
+  gnome_case "${case_name#gnome_}"
+  ;;
 xembed_late)
   need trayer
   x11_session
@@ -204,7 +390,7 @@ sway_late)
   sway_activate_shows "$monitor"
   # Another window (ImageMagick's, on XWayland) takes the focus while ours stays shown:
   # activation brings it back.
-  if display=$(desktop_sway_x11 "$sway") && command -v display >/dev/null; then
+  if display=$(desktop_x11_of "$sway") && command -v display >/dev/null; then
     "${as_user[@]}" env DISPLAY="$display" display -title other -size 400x300 xc:white \
       >/dev/null 2>&1 &
     pids+=($!)
@@ -223,7 +409,7 @@ sway_xwayland)
   need xdotool
   sway_session
   start_waybar
-  display=$(desktop_sway_x11 "$sway") || skip "sway offers no XWayland"
+  display=$(desktop_x11_of "$sway") || skip "sway offers no XWayland"
   start_monitor monitor "${as_user[@]}" "${monitor_env[@]}" DISPLAY="$display"
   expect_item "$monitor" "waybar started before the program"
   # XWayland lets only its own user in; XTEST clicks reach its windows.
@@ -285,6 +471,35 @@ window_frames)
     ends_cleanly "$monitor" "$wm: a right click on the Bytes label" has_icons 0
     desktop_stop
   done
+  ;;
+turned_down)
+  # A host that never shows the item: one line on stderr says so, once, however often its
+  # watcher comes back, and the program runs on. No host on these desktops turns the item down
+  # any more, so the watcher is one of the test's own.
+  need gjs dbus-daemon gdbus
+  x11_session
+  desktop_bus "$work" || fail "no session bus"
+  start_deaf_watcher() {
+    new_log watcher_log deaf_watcher
+    gjs "$here/deaf_watcher.js" >"$watcher_log" 2>&1 &
+    pids+=($!)
+    deaf_watcher=$!
+    wait_until 10 desktop_sni_watcher_up || fail "the test's watcher did not start"
+  }
+  start_deaf_watcher
+  start_monitor monitor
+  monitor_log=${logs[-1]}
+  told() { grep -c "no icon in the notification area" "$monitor_log"; }
+  wait_until 20 grep -q "no icon in the notification area" "$monitor_log" ||
+    fail "nothing on stderr 20 s after the watcher took the item"
+  ok "stderr says why there is no icon: $(grep "no icon" "$monitor_log")"
+  stop_host "$deaf_watcher"
+  start_deaf_watcher
+  wait_until 5 grep -q registered "$watcher_log" || fail "the restarted watcher was not told"
+  sleep 14
+  exited "$monitor" && fail "the program ended"
+  [ "$(told)" -eq 1 ] || fail "stderr said it $(told) times"
+  ok "a watcher that restarts is told again, and stderr says it no more than once"
   ;;
 bus_gone)
   # The session bus goes away under the program, then the display: it neither crashes nor spins.

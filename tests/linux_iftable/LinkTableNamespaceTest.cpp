@@ -189,10 +189,13 @@ TEST(LinkTableInNamespace, LinksThatVanishOrAppearMidReadLeaveTheRowsWhole) {
       EXPECT_EQ(names, expected) << when;
     };
     check({"lo", "wwa", "wwb", "wwc", "wwd"}, "before");
+    // Reads ask the reader only once links were announced: a queue length is announced too.
+    ASSERT_EQ(Ip("link set wwd txqueuelen 999"), 0);
     midRead = [] { ASSERT_EQ(Ip("link del wwa"), 0); };
     check({"lo", "wwc", "wwd"}, "vanished mid-read");
     check({"lo", "wwc", "wwd"}, "the read after");
     // Their announcement arrives with the counters, so the same read takes them in.
+    ASSERT_EQ(Ip("link set wwd txqueuelen 998"), 0);
     midRead = [] { ASSERT_EQ(Ip("link add wwe type veth peer name wwf"), 0); };
     check({"lo", "wwc", "wwd", "wwe", "wwf"}, "appeared mid-read");
     check({"lo", "wwc", "wwd", "wwe", "wwf"}, "the read after");
@@ -253,6 +256,43 @@ TEST(LinkTableInNamespace, CountersFollowTraffic) {
     EXPECT_GE(after["wwa"]->OctetsSent() - before["wwa"]->OctetsSent(), 10 * 1000);
     EXPECT_GE(after["wwb"]->OctetsReceived() - before["wwb"]->OctetsReceived(), 10 * 1000);
     EXPECT_GE(after["wwa"]->UnicastPacketsSent() - before["wwa"]->UnicastPacketsSent(), 10);
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// Veth pairs wwp<from>a/b up to wwp<to - 1>a/b.
+void AddPairs(int from, int to) {
+  for (int i = from; i < to; ++i) {
+    const std::string n = std::to_string(i);
+    ASSERT_EQ(Ip("link add wwp" + n + "a type veth peer name wwp" + n + "b"), 0) << n;
+  }
+}
+
+// While no link is announced, a read of a few dozen links takes its counters from
+// /proc/net/dev, several pages of it; beyond 64 links from the reader's dump, which costs the
+// kernel less. Either way every link has its row.
+TEST(LinkTableInNamespace, CountersComeFromTheFileForAFewDozenLinksAndFromTheDumpBeyond) {
+  InPrivateNetns([] {
+    struct Case {
+      int pairs;
+      LinkTable::Source steady;
+    } cases[] = {{20, LinkTable::Source::ProcNetDev}, {40, LinkTable::Source::Reader}};
+    int made = 0;
+    for (const Case& c : cases) {
+      AddPairs(made, c.pairs);
+      made = c.pairs;
+      Reader reader;
+      for (int read = 0; read < 3; ++read) {
+        const auto rows = reader.Read();
+        EXPECT_EQ(rows.size(), static_cast<size_t>(1 + 2 * c.pairs)) << c.pairs << " pairs";
+        if (read == 0) continue;  // the first read is the reader's
+        EXPECT_EQ(static_cast<int>(reader.table.LastSource()), static_cast<int>(c.steady))
+            << c.pairs << " pairs, read " << read;
+      }
+    }
   });
 }
 

@@ -44,15 +44,16 @@ bool Between(uint32_t before, uint32_t value, uint32_t after) {
   return value - before <= after - before;
 }
 
-CIpHelper LiveHelper(int* boxes = nullptr) {
-  return CIpHelper(LinuxGetIfTable, [boxes](const std::string&, const std::string&) {
+CIpHelper LiveHelper(LinuxIfTable& table, int* boxes = nullptr) {
+  return CIpHelper(table.Function(), [boxes](const std::string&, const std::string&) {
     if (boxes) ++*boxes;
   });
 }
 
 TEST(LiveTable, MatchesProcNetDev) {
   int boxes = 0;
-  CIpHelper helper = LiveHelper(&boxes);
+  LinuxIfTable table;
+  CIpHelper helper = LiveHelper(table, &boxes);
   auto before = ProcNetDev();
   auto col = helper.Interfaces();
   auto after = ProcNetDev();
@@ -122,7 +123,8 @@ void LoopbackTransfer(size_t bytes) {
 
 TEST(LiveTable, LoopbackTransferRaisesBytesReceived) {
   constexpr size_t kBytes = 8 * 1024 * 1024;
-  CIpHelper helper = LiveHelper();
+  LinuxIfTable table;
+  CIpHelper helper = LiveHelper(table);
   auto lo = [](const std::shared_ptr<CInterfaces>& col) {
     for (const auto& r : *col)
       if (r->InterfaceName() == "lo") return r;
@@ -142,21 +144,22 @@ TEST(LiveTable, LoopbackTransferRaisesBytesReceived) {
 }
 
 TEST(LiveTable, TwoCallProtocol) {
+  LinuxIfTable table;
   uint32_t size = 0;
-  ASSERT_EQ(LinuxGetIfTable(nullptr, &size, 0), 122u);
+  ASSERT_EQ(table.GetIfTable(nullptr, &size, 0), 122u);
   ASSERT_GE(size, 4u + 860u);
   ASSERT_EQ((size - 4) % 860, 0u);
   std::vector<uint8_t> small(size - 1);
   uint32_t smallSize = size - 1;
-  EXPECT_EQ(LinuxGetIfTable(small.data(), &smallSize, 0), 122u);
+  EXPECT_EQ(table.GetIfTable(small.data(), &smallSize, 0), 122u);
   EXPECT_EQ(smallSize, size) << "a short buffer keeps the snapshot for the next fill call";
   std::vector<uint8_t> buffer(size);
   uint32_t filled = size;
-  EXPECT_EQ(LinuxGetIfTable(buffer.data(), &filled, 0), 0u);
+  EXPECT_EQ(table.GetIfTable(buffer.data(), &filled, 0), 0u);
   EXPECT_EQ(filled, size);
   uint32_t rows = buffer[0] | buffer[1] << 8 | buffer[2] << 16 | uint32_t{buffer[3]} << 24;
   EXPECT_EQ(4 + 860 * rows, size);
-  EXPECT_EQ(LinuxGetIfTable(nullptr, nullptr, 0), 87u);
+  EXPECT_EQ(table.GetIfTable(nullptr, nullptr, 0), 87u);
 }
 
 }  // namespace

@@ -44,13 +44,26 @@ class ScriptedKernel {
   }
 
   // For LinkTableSources::open.
-  std::unique_ptr<NetlinkSocket> Open(uint32_t, size_t receiveBytes) {
+  std::unique_ptr<NetlinkSocket> Open(uint32_t groups, size_t receiveBytes) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
     std::lock_guard lock(mutex_);
     peers_.push_back(ends[1]);
+    if (groups != 0) subscribed_.push_back(ends[1]);
     threads_.emplace_back([this, peer = ends[1]] { Serve(peer); });
     return NetlinkSocket::Adopt(ends[0], receiveBytes);
+  }
+
+  // A change of the first link announced to every socket subscribed to the link group, as the
+  // kernel announces one: a notification, sequence number 0, among whatever else it sends.
+  void Announce() {
+    ifinfomsg info{};
+    info.ifi_index = links.empty() ? 1 : links[0].index;
+    NetlinkMessage m(RTM_NEWLINK, 0, 0);
+    m.Append(info);
+    const auto bytes = m.Bytes();
+    std::lock_guard lock(mutex_);
+    for (int fd : subscribed_) (void)send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
   }
 
   // The types of the requests so far, in order.
@@ -139,5 +152,6 @@ class ScriptedKernel {
   std::mutex mutex_;
   std::vector<uint16_t> requests_;
   std::vector<int> peers_;
+  std::vector<int> subscribed_;
   std::vector<std::thread> threads_;
 };

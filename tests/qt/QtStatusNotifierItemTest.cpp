@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include "QtTestSupport.h"
+#include "qt/QtDBusMenu.h"
 #include "qt/QtStatusNotifierItem.h"
 
 namespace {
@@ -44,7 +45,8 @@ class PrivateBus {
   QStringList names_;
 };
 
-// The watcher's side of the protocol: it notes every item that registers.
+// The watcher's side of the protocol: it notes every item that registers, and lists those that
+// its host accepts as "NAME/PATH", as kded5 does.
 class FakeWatcher : public QDBusVirtualObject {
  public:
   explicit FakeWatcher(QDBusConnection bus) : bus_(std::move(bus)) {
@@ -57,13 +59,31 @@ class FakeWatcher : public QDBusVirtualObject {
   }
   QString introspect(const QString&) const override { return {}; }
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-    if (message.member() != "RegisterStatusNotifierItem") return false;
-    registered.push_back(message.arguments().value(0).toString());
-    connection.send(message.createReply());
+    if (message.member() == "RegisterStatusNotifierItem") {
+      const QString name = message.arguments().value(0).toString();
+      attempts.push_back(name);
+      if (refuses(name)) {
+        connection.send(message.createErrorReply(QDBusError::UnknownObject, "not yet"));
+        return true;
+      }
+      registered.push_back(name);
+      connection.send(message.createReply());
+      return true;
+    }
+    if (message.member() != "Get" ||
+        message.arguments().value(1).toString() != "RegisteredStatusNotifierItems")
+      return false;
+    QStringList listed;
+    for (const QString& name : registered)
+      if (accepts(name)) listed.push_back(name + "/StatusNotifierItem");
+    connection.send(message.createReply(QVariant::fromValue(QDBusVariant(listed))));
     return true;
   }
 
+  QStringList attempts;
   QStringList registered;
+  std::function<bool(const QString&)> refuses = [](const QString&) { return false; };
+  std::function<bool(const QString&)> accepts = [](const QString&) { return true; };
 
  private:
   QDBusConnection bus_;
@@ -75,9 +95,8 @@ class QtStatusNotifierItemTest : public ::testing::Test {
     if (!bus.Up()) GTEST_SKIP() << "dbus-daemon did not start";
   }
   QDBusMessage Call(const QDBusConnection& from, const QString& interface, const QString& member,
-                    const QVariantList& args) {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(item->Service(), "/StatusNotifierItem", interface, member);
+                    const QVariantList& args, const QString& path = "/StatusNotifierItem") {
+    QDBusMessage call = QDBusMessage::createMethodCall(item->Service(), path, interface, member);
     call.setArguments(args);
     // The item answers on this thread: the wait must let its events run.
     QDBusPendingCall pending = from.asyncCall(call, 5000);
@@ -147,6 +166,124 @@ TEST_F(QtStatusNotifierItemTest, HostSeesPictureAndTooltipAndCallsBack) {
   }
   using R = QSystemTrayIcon::ActivationReason;
   EXPECT_EQ(activations, (std::vector<R>{R::Trigger, R::Context, R::MiddleClick}));
+}
+
+// Every property that hosts read answers, with the type the protocol gives it (GNOME's host
+// drops a property of another type); the menu is an object that answers.
+TEST_F(QtStatusNotifierItemTest, EveryPropertyAHostReadsHasItsType) {
+  item = std::make_unique<QtStatusNotifierItem>(bus.Connect(), "wirewatch", "Wirewatch",
+                                                [](QSystemTrayIcon::ActivationReason) {});
+  const QDBusMessage reply =
+      Call(bus.Connect(), "org.freedesktop.DBus.Properties", "GetAll", {kItemInterface});
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  const QVariantMap properties = qdbus_cast<QVariantMap>(reply.arguments().value(0));
+  const std::map<QString, QString> expected = {{"Category", "s"},
+                                               {"Id", "s"},
+                                               {"Title", "s"},
+                                               {"Status", "s"},
+                                               {"WindowId", "i"},
+                                               {"IconThemePath", "s"},
+                                               {"Menu", "o"},
+                                               {"ItemIsMenu", "b"},
+                                               {"IconName", "s"},
+                                               {"IconPixmap", "a(iiay)"},
+                                               {"OverlayIconName", "s"},
+                                               {"OverlayIconPixmap", "a(iiay)"},
+                                               {"AttentionIconName", "s"},
+                                               {"AttentionIconPixmap", "a(iiay)"},
+                                               {"AttentionMovieName", "s"},
+                                               {"ToolTip", "(sa(iiay)ss)"},
+                                               {"IconAccessibleDesc", "s"},
+                                               {"AttentionAccessibleDesc", "s"}};
+  for (const auto& [name, signature] : expected) {
+    ASSERT_TRUE(properties.contains(name)) << name.toStdString() << " is missing";
+    const QVariant value = properties.value(name);
+    const QString actual = value.canConvert<QDBusArgument>()
+                               ? value.value<QDBusArgument>().currentSignature()
+                               : QDBusMetaType::typeToSignature(value.metaType());
+    EXPECT_EQ(actual, signature) << name.toStdString();
+  }
+  EXPECT_EQ(properties.value("ItemIsMenu").toBool(), false) << "a click must activate";
+  EXPECT_EQ(properties.value("Menu").value<QDBusObjectPath>().path(), "/MenuBar");
+}
+
+// The menu has its root and nothing under it, whichever way a host asks; an entry that does
+// not exist is an error, not an empty answer that a host might show.
+TEST_F(QtStatusNotifierItemTest, TheMenuHasNoEntries) {
+  item = std::make_unique<QtStatusNotifierItem>(bus.Connect(), "wirewatch", "Wirewatch",
+                                                [](QSystemTrayIcon::ActivationReason) {});
+  QDBusConnection host = bus.Connect();
+  const QString menu = "com.canonical.dbusmenu";
+  auto call = [&](const QString& member, const QVariantList& args) {
+    return Call(host, menu, member, args, "/MenuBar");
+  };
+  QDBusMessage reply = call("GetLayout", {0, -1, QStringList{}});
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  EXPECT_EQ(reply.signature(), "u(ia{sv}av)");
+  const auto root = qdbus_cast<QtDBusMenu::Layout>(reply.arguments().value(1));
+  EXPECT_EQ(root.id, 0);
+  EXPECT_TRUE(root.children.isEmpty()) << root.children.size() << " entries";
+  EXPECT_EQ(root.properties.value("children-display").toString(), "submenu");
+
+  reply = call("GetGroupProperties", {QVariant::fromValue(QList<int>{0, 5}), QStringList{}});
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  const auto items = qdbus_cast<QtDBusMenu::ItemPropertiesList>(reply.arguments().value(0));
+  ASSERT_EQ(items.size(), 1);
+  EXPECT_EQ(items[0].id, 0);
+
+  reply = call("AboutToShow", {0});
+  EXPECT_EQ(reply.arguments().value(0), QVariant(false)) << reply.errorMessage().toStdString();
+  reply = call("AboutToShowGroup", {QVariant::fromValue(QList<int>{0, 5})});
+  EXPECT_EQ(reply.signature(), "aiai") << reply.errorMessage().toStdString();
+  EXPECT_EQ(qdbus_cast<QList<int>>(reply.arguments().value(1)), QList<int>{5});
+  reply = call("Event", {0, "opened", QVariant::fromValue(QDBusVariant(0)), 0u});
+  EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+
+  for (const auto& [member, args] : std::vector<std::pair<QString, QVariantList>>{
+           {"GetLayout", {5, -1, QStringList{}}},
+           {"GetProperty", {5, "label"}},
+           {"AboutToShow", {5}},
+           {"Event", {5, "clicked", QVariant::fromValue(QDBusVariant(0)), 0u}}}) {
+    reply = call(member, args);
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << member.toStdString();
+  }
+  reply = Call(host, "org.freedesktop.DBus.Properties", "Get", {menu, "Version"}, "/MenuBar");
+  EXPECT_EQ(reply.arguments().value(0).value<QDBusVariant>().variant().toUInt(), 3u);
+}
+
+// A watcher that refuses an item or takes it but leaves it out of its list (its host turned the
+// item down) is told once more; an item left out twice is reported, with its name. An item that
+// is listed, at once or the second time, is not reported.
+TEST_F(QtStatusNotifierItemTest, AnItemTheWatcherLeavesOutTwiceIsReported) {
+  FakeWatcher watcher(bus.Connect());
+  std::map<QString, QStringList> reports;
+  std::map<QString, QString> services;
+  std::vector<std::unique_ptr<QtStatusNotifierItem>> items;
+  for (const QString id : {"accepted", "dropped-once", "refused-once", "turned-down"}) {
+    items.push_back(std::make_unique<QtStatusNotifierItem>(
+        bus.Connect(), id, "Wirewatch", [](QSystemTrayIcon::ActivationReason) {},
+        [&reports, id](const QString& why) { reports[id].push_back(why); }, 300));
+    services[id] = items.back()->Service();
+  }
+  watcher.refuses = [&](const QString& name) {
+    return name == services["refused-once"] && watcher.attempts.count(name) == 1;
+  };
+  watcher.accepts = [&](const QString& name) {
+    if (name == services["turned-down"]) return false;
+    return name != services["dropped-once"] || watcher.registered.count(name) > 1;
+  };
+  QTest::qWait(2000);
+  for (const QString id : {"accepted", "dropped-once", "refused-once"})
+    EXPECT_FALSE(reports.count(id))
+        << id.toStdString() << ": " << reports[id].join("; ").toStdString();
+  ASSERT_EQ(reports["turned-down"].size(), 1);
+  EXPECT_TRUE(reports["turned-down"][0].contains(services["turned-down"]))
+      << reports["turned-down"][0].toStdString();
+  const std::vector<std::pair<QString, qsizetype>> announced = {
+      {"accepted", 1}, {"dropped-once", 2}, {"refused-once", 2}, {"turned-down", 2}};
+  for (const auto& [id, times] : announced)
+    EXPECT_EQ(watcher.attempts.count(services[id]), times) << id.toStdString();
+  EXPECT_EQ(watcher.registered.count(services["refused-once"]), 1);
 }
 
 // With no bus the item is simply not shown anywhere.

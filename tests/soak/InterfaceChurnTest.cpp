@@ -167,8 +167,9 @@ TEST(InterfaceChurn, EveryReadIsCompleteWhileVethPairsComeAndGo) {
     for (const char* name : {"lo", "wwstay0", "wwstay1"})
       book.Permanent(name, static_cast<int32_t>(if_nametoindex(name)));
 
+    LinuxIfTable fastTable;
     LinkTable slowTable;
-    Reader fast(LinuxGetIfTable);
+    Reader fast(fastTable.Function());
     Reader slow([&](uint8_t* p, uint32_t* s, int32_t o) { return slowTable.GetIfTable(p, s, o); });
     Churner churner(book);
     auto nextSlow = Clock::now();

@@ -100,7 +100,8 @@ void Prime() {
 // The totals as the monitor sees them: 32-bit sums of the table's 32-bit counters, and the
 // differences its graph tick takes between them.
 struct MonitorView {
-  CIpHelper helper{LinuxGetIfTable, [this](const std::string&, const std::string&) { ++boxes; }};
+  LinuxIfTable table;
+  CIpHelper helper{table.Function(), [this](const std::string&, const std::string&) { ++boxes; }};
   TrafficSampler sampler;
   int boxes = 0;
   int64_t reads = 0;
