@@ -17,25 +17,23 @@
 #include "runtime/Text.h"
 
 QtForm::QtForm(const FormLayout& layout, FormEventSink& sink, QtFormsRuntime& runtime, int32_t hWnd)
-    : runtime_(runtime),
-      sink_(sink),
-      name_(layout.Name),
+    : FormBase(layout, sink),
+      runtime_(runtime),
       hWnd_(hWnd),
       router_([this](const std::string& source, FormEvent event, const MouseArgs& args) {
         Deliver(source, event, args);
       }),
       window_(std::make_unique<QtFormWindow>()) {
-  window_->setObjectName(QString::fromStdString(name_));
+  window_->setObjectName(QString::fromStdString(Name()));
   window_->setWindowTitle(QString::fromStdString(layout.Caption));
   window_->setFont(runtime_.Fonts().DefaultFont());
   window_->setAttribute(Qt::WA_QuitOnClose, false);
   window_->OnCloseRequest([this] { Unload(); });
   window_->OnFrameChange([this] { FrameChanged(); });
-  const QtScreen& screen = runtime_.Pixels();
-  router_.Watch(*window_, name_, [&screen](QPointF p) {
-    return QPointF(p.x() * screen.TwipsPerPixelX(), p.y() * screen.TwipsPerPixelY());
-  });
-  Build(layout);
+  router_.Watch(*window_, Name(), [this](QPointF p) { return Twips(p); });
+  Build(layout, *window_);
+  // Picture boxes are windows of their own: they stand above the labels of their container.
+  for (QtPictureBox* picture : pictureBoxes_) picture->raise();
   // The native window exists from here on and stays the same window all run long.
   window_->winId();
   X11WindowState::CaptionOnly(*window_);
@@ -47,62 +45,36 @@ QtForm::~QtForm() {
   runtime_.Unregister(*this);
 }
 
-void QtForm::Build(const FormLayout& layout) {
+Control& QtForm::BuildLabel(const ControlLayout& layout, QWidget& container) {
+  auto* label = new QtLabel(layout, container, runtime_.Pixels(), runtime_.Fonts());
+  router_.Watch(*label, layout.Name, [this](QPointF p) { return Twips(p); });
+  return *label;
+}
+
+QtForm::BuiltPicture QtForm::BuildPictureBox(const ControlLayout& layout, QWidget& container) {
+  auto* picture = new QtPictureBox(layout, container, runtime_.Pixels());
+  pictureBoxes_.push_back(picture);
+  std::shared_ptr<QtSurface> surface = picture->Drawing();
+  const QPointF inset = picture->Client().pos();
+  router_.Watch(*picture, layout.Name,
+                [surface, inset](QPointF p) { return surface->ToUnits(p - inset); });
+  router_.Watch(picture->Client(), layout.Name,
+                [surface](QPointF p) { return surface->ToUnits(p); });
+  return BuiltPicture{*picture, surface, picture->Client()};
+}
+
+std::unique_ptr<Timer> QtForm::BuildTimer(const ControlLayout& layout) {
+  return std::make_unique<QtTimer>(
+      layout, [this, name = layout.Name] { Deliver(name, FormEvent::Timer, {}); });
+}
+
+std::unique_ptr<ImageList> QtForm::BuildImageList(const ControlLayout& layout) {
+  return std::make_unique<QtImageList>(layout, runtime_.Icons());
+}
+
+QPointF QtForm::Twips(QPointF pixels) const {
   const QtScreen& screen = runtime_.Pixels();
-  auto twips = [&screen](QPointF p) {
-    return QPointF(p.x() * screen.TwipsPerPixelX(), p.y() * screen.TwipsPerPixelY());
-  };
-  for (const ControlLayout& control : layout.Controls) {
-    switch (control.Kind) {
-      case ControlKind::Label: {
-        auto* label = new QtLabel(control, ContainerOf(control), screen, runtime_.Fonts());
-        controls_.emplace_back(control.Name, label);
-        router_.Watch(*label, control.Name, twips);
-        break;
-      }
-      case ControlKind::PictureBox: {
-        auto* picture = new QtPictureBox(control, ContainerOf(control), screen);
-        controls_.emplace_back(control.Name, picture);
-        pictures_.emplace_back(control.Name, picture);
-        std::shared_ptr<QtSurface> surface = picture->Drawing();
-        const QPointF inset = picture->Client().pos();
-        router_.Watch(*picture, control.Name,
-                      [surface, inset](QPointF p) { return surface->ToUnits(p - inset); });
-        router_.Watch(picture->Client(), control.Name,
-                      [surface](QPointF p) { return surface->ToUnits(p); });
-        break;
-      }
-      case ControlKind::Timer: {
-        auto timer = std::make_unique<QtTimer>(
-            control, [this, name = control.Name] { Deliver(name, FormEvent::Timer, {}); });
-        timers_.emplace_back(control.Name, timer.get());
-        ownedTimers_.push_back(std::move(timer));
-        break;
-      }
-      case ControlKind::ImageList: {
-        auto images = std::make_unique<QtImageList>(control, runtime_.Icons());
-        images_.emplace_back(control.Name, images.get());
-        ownedImages_.push_back(std::move(images));
-        break;
-      }
-    }
-  }
-  // Picture boxes are windows of their own: they stand above the labels of their container.
-  for (auto& [name, picture] : pictures_) picture->raise();
-}
-
-QWidget& QtForm::ContainerOf(const ControlLayout& control) {
-  if (control.Container.empty() || EqualsIgnoreCase(control.Container, name_)) return *window_;
-  QtPictureBox* picture = Find(pictures_, control.Container);
-  if (!picture) Raise(ErrorNumber::SubscriptOutOfRange);
-  return picture->Client();
-}
-
-template <class T>
-T* QtForm::Find(std::vector<std::pair<std::string, T*>>& items, const std::string& name) {
-  for (auto& [itemName, item] : items)
-    if (EqualsIgnoreCase(itemName, name)) return item;
-  return nullptr;
+  return QPointF(pixels.x() * screen.TwipsPerPixelX(), pixels.y() * screen.TwipsPerPixelY());
 }
 
 bool QtForm::Visible() const {
@@ -218,56 +190,12 @@ void QtForm::SetFocus() {
   window_->setFocus();
 }
 
-void QtForm::Load() {
-  if (loadRaised_) return;
-  loadRaised_ = true;
-  Deliver(name_, FormEvent::Load, {});
+bool QtForm::ProgramEnded() const {
+  return runtime_.Ended();
 }
 
-void QtForm::Unload() {
-  if (!loaded_ || unloading_) return;
-  unloading_ = true;
-  Deliver(name_, FormEvent::QueryUnload, {});
-  Deliver(name_, FormEvent::Unload, {});
-  loaded_ = false;
+void QtForm::Unloaded() {
   StopTimers();
   window_->hide();
   runtime_.FormUnloaded(*this);
-}
-
-void QtForm::StopTimers() {
-  for (auto& timer : ownedTimers_) timer->Enabled(false);
-}
-
-void QtForm::Deliver(const std::string& source, FormEvent event, const MouseArgs& args) {
-  if (!loaded_ || runtime_.Ended()) return;
-  try {
-    sink_.OnEvent(source, event, args);
-  } catch (...) {
-    // The event is abandoned; the program goes on.
-  }
-}
-
-Control& QtForm::Controls(const std::string& name) {
-  Control* control = Find(controls_, name);
-  if (!control) Raise(ErrorNumber::SubscriptOutOfRange);
-  return *control;
-}
-
-std::shared_ptr<Surface> QtForm::Picture(const std::string& name) {
-  QtPictureBox* picture = Find(pictures_, name);
-  if (!picture) Raise(ErrorNumber::SubscriptOutOfRange);
-  return picture->Drawing();
-}
-
-Timer& QtForm::Timers(const std::string& name) {
-  QtTimer* timer = Find(timers_, name);
-  if (!timer) Raise(ErrorNumber::SubscriptOutOfRange);
-  return *timer;
-}
-
-ImageList& QtForm::Images(const std::string& name) {
-  QtImageList* images = Find(images_, name);
-  if (!images) Raise(ErrorNumber::SubscriptOutOfRange);
-  return *images;
 }

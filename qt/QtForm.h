@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/FormBase.h"
 #include "platform/Forms.h"
 #include "qt/QtMouseRouter.h"
 
@@ -14,15 +15,12 @@ class QtFormsRuntime;
 class QtFormWindow;
 class QtLabel;
 class QtPictureBox;
-class QtTimer;
-class QtImageList;
 class QWidget;
 
 // A form built from its layout: the window, its labels and picture boxes in creation order
-// (later ones on top), its timers and image lists. Every event of the form and its controls
-// passes through Deliver, which drops it once the form is unloaded or the program has ended
-// and keeps an exception of the sink from escaping into the event loop.
-class QtForm : public Form {
+// (later ones on top; picture boxes above the labels of their container), its timers and image
+// lists.
+class QtForm : public FormBase<QWidget> {
  public:
   QtForm(const FormLayout& layout, FormEventSink& sink, QtFormsRuntime& runtime, int32_t hWnd);
   ~QtForm() override;
@@ -37,22 +35,18 @@ class QtForm : public Form {
   void Move(int32_t left, int32_t top, int32_t width, int32_t height) override;
   int32_t ScaleMode() const override { return ScaleModes::vbTwips; }
   void SetFocus() override;
-  void Unload() override;
 
-  Control& Controls(const std::string& name) override;
-  std::shared_ptr<Surface> Picture(const std::string& name) override;
-  Timer& Timers(const std::string& name) override;
-  ImageList& Images(const std::string& name) override;
-
-  const std::string& Name() const { return name_; }
-  bool Loaded() const { return loaded_; }
   QtFormWindow& Window() { return *window_; }
-  // Raises Load once; Run calls it before entering the event loop.
-  void Load();
-  void Deliver(const std::string& source, FormEvent event, const MouseArgs& args);
   // Sets the outer rectangle in screen pixels; either part may stay as it is.
   void MovePixels(std::optional<QPoint> topLeft, std::optional<QSize> size);
-  void StopTimers();
+
+ protected:
+  Control& BuildLabel(const ControlLayout& layout, QWidget& container) override;
+  BuiltPicture BuildPictureBox(const ControlLayout& layout, QWidget& container) override;
+  std::unique_ptr<Timer> BuildTimer(const ControlLayout& layout) override;
+  std::unique_ptr<ImageList> BuildImageList(const ControlLayout& layout) override;
+  bool ProgramEnded() const override;
+  void Unloaded() override;
 
  private:
   // The outer rectangle last asked for, in both units: while the window still has those
@@ -62,31 +56,18 @@ class QtForm : public Form {
     QRect pixels;
   };
 
-  void Build(const FormLayout& layout);
-  QWidget& ContainerOf(const ControlLayout& control);
+  QPointF Twips(QPointF pixels) const;
   void ApplyOuter(const OuterRect& outer);
   QRect OuterPixels() const;
   void PlaceThroughCompositor();
   void FrameChanged();
-  template <class T>
-  static T* Find(std::vector<std::pair<std::string, T*>>& items, const std::string& name);
 
   QtFormsRuntime& runtime_;
-  FormEventSink& sink_;
-  std::string name_;
   int32_t hWnd_;
-  bool loaded_ = true;
-  bool loadRaised_ = false;
-  bool unloading_ = false;
   OuterRect outer_;
   QMargins appliedMargins_;
 
   QtMouseRouter router_;
   std::unique_ptr<QtFormWindow> window_;
-  std::vector<std::pair<std::string, Control*>> controls_;
-  std::vector<std::pair<std::string, QtPictureBox*>> pictures_;
-  std::vector<std::unique_ptr<QtTimer>> ownedTimers_;
-  std::vector<std::pair<std::string, QtTimer*>> timers_;
-  std::vector<std::unique_ptr<QtImageList>> ownedImages_;
-  std::vector<std::pair<std::string, QtImageList*>> images_;
+  std::vector<QtPictureBox*> pictureBoxes_;
 };

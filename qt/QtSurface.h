@@ -4,7 +4,7 @@
 #include <QPointF>
 #include <cstdint>
 
-#include "platform/PixelSurface.h"
+#include "forms/PixelSurface.h"
 
 // The drawing of a picture box: a persistent image of its drawable area, which the picture box
 // shows whenever it paints. A widget cannot draw outside its paint event, so the drawing goes

@@ -27,6 +27,7 @@ class Win32Container {
                  ToUnits toUnits, Deliver deliver);
   ~Win32Container();
 
+  HWND Window() const { return window_; }
   void Add(std::unique_ptr<Win32Label> label);
   Win32Label* Find(const std::string& name) const;
   void PaintLabels(HDC dc) const;

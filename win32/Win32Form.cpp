@@ -1,9 +1,6 @@
 #include "win32/Win32Form.h"
 
-#include <algorithm>
-
 #include "runtime/RuntimeError.h"
-#include "runtime/Text.h"
 #include "win32/Win32Fonts.h"
 #include "win32/Win32FormsRuntime.h"
 #include "win32/Win32Handle.h"
@@ -20,23 +17,15 @@ namespace {
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
 
-template <class T>
-T* FindNamed(const std::vector<std::pair<std::string, std::unique_ptr<T>>>& items,
-             const std::string& name) {
-  for (const auto& [itemName, item] : items)
-    if (EqualsIgnoreCase(itemName, name)) return item.get();
-  return nullptr;
-}
-
 }  // namespace
 
 Win32Form::Win32Form(const FormLayout& layout, FormEventSink& sink, Win32FormsRuntime& runtime)
-    : runtime_(runtime), sink_(sink), name_(layout.Name) {
+    : FormBase(layout, sink), runtime_(runtime) {
   Create(kExStyle, kStyle, layout.Caption.c_str(), nullptr, RECT{0, 0, 1, 1});
   if (!Handle()) Raise(ErrorNumber::InvalidProcedureCall);
   const Win32Screen& screen = runtime_.Pixels();
   labels_ = std::make_unique<Win32Container>(
-      name_, Handle(), screen.TwipsPerPixelX(), screen.TwipsPerPixelY(),
+      Name(), Handle(), screen.TwipsPerPixelX(), screen.TwipsPerPixelY(),
       [&screen](POINT p) {
         return Win32Container::Units{static_cast<float>(p.x * screen.TwipsPerPixelX()),
                                      static_cast<float>(p.y * screen.TwipsPerPixelY())};
@@ -44,71 +33,44 @@ Win32Form::Win32Form(const FormLayout& layout, FormEventSink& sink, Win32FormsRu
       [this](const std::string& source, FormEvent event, const MouseArgs& args) {
         Deliver(source, event, args);
       });
-  Build(layout);
+  Build(layout, *labels_);
   const TwipsRect& design = layout.ClientRect;
   Move(design.Left, design.Top, design.Width, design.Height);
 }
 
 Win32Form::~Win32Form() {
-  timers_.clear();
   runtime_.Unregister(*this);
 }
 
-void Win32Form::Build(const FormLayout& layout) {
-  const Win32Screen& screen = runtime_.Pixels();
-  auto deliver = [this](const std::string& source, FormEvent event, const MouseArgs& args) {
-    Deliver(source, event, args);
-  };
-  for (const ControlLayout& control : layout.Controls) {
-    switch (control.Kind) {
-      case ControlKind::Label: {
-        HWND window = nullptr;
-        Win32Container& container = ContainerOf(control, window);
-        auto label = std::make_unique<Win32Label>(control, window, screen,
-                                                  runtime_.Fonts().Font(control.Font));
-        controls_.emplace_back(control.Name, label.get());
-        container.Add(std::move(label));
-        break;
-      }
-      case ControlKind::PictureBox: {
-        HWND window = nullptr;
-        ContainerOf(control, window);
-        auto picture = std::make_unique<Win32PictureBox>(control, window, screen, deliver);
-        controls_.emplace_back(control.Name, picture.get());
-        pictures_.push_back(std::move(picture));
-        break;
-      }
-      case ControlKind::Timer: {
-        const UINT_PTR id = timers_.size() + 1;
-        auto timer = std::make_unique<Win32Timer>(
-            control, Handle(), id,
-            [this, name = control.Name] { Deliver(name, FormEvent::Timer, {}); });
-        timers_.emplace_back(control.Name, std::move(timer));
-        break;
-      }
-      case ControlKind::ImageList:
-        images_.emplace_back(control.Name, std::make_unique<Win32ImageList>(control));
-        break;
-    }
-  }
+Control& Win32Form::BuildLabel(const ControlLayout& layout, Win32Container& container) {
+  auto label = std::make_unique<Win32Label>(layout, container.Window(), runtime_.Pixels(),
+                                            runtime_.Fonts().Font(layout.Font));
+  Control& control = *label;
+  container.Add(std::move(label));
+  return control;
 }
 
-Win32Container& Win32Form::ContainerOf(const ControlLayout& control, HWND& window) {
-  if (control.Container.empty() || EqualsIgnoreCase(control.Container, name_)) {
-    window = Handle();
-    return *labels_;
-  }
-  Win32PictureBox* picture = FindPicture(control.Container);
-  if (!picture) Raise(ErrorNumber::SubscriptOutOfRange);
-  window = picture->Handle();
-  return picture->Labels();
+Win32Form::BuiltPicture Win32Form::BuildPictureBox(const ControlLayout& layout,
+                                                   Win32Container& container) {
+  pictures_.push_back(std::make_unique<Win32PictureBox>(
+      layout, container.Window(), runtime_.Pixels(),
+      [this](const std::string& source, FormEvent event, const MouseArgs& args) {
+        Deliver(source, event, args);
+      }));
+  Win32PictureBox& picture = *pictures_.back();
+  return BuiltPicture{picture, picture.Drawing(), picture.Labels()};
 }
 
-Win32PictureBox* Win32Form::FindPicture(const std::string& name) const {
-  for (const auto& picture : pictures_)
-    for (const auto& [controlName, control] : controls_)
-      if (control == picture.get() && EqualsIgnoreCase(controlName, name)) return picture.get();
-  return nullptr;
+std::unique_ptr<Timer> Win32Form::BuildTimer(const ControlLayout& layout) {
+  const UINT_PTR id = timers_.size() + 1;
+  auto timer = std::make_unique<Win32Timer>(
+      layout, Handle(), id, [this, name = layout.Name] { Deliver(name, FormEvent::Timer, {}); });
+  timers_.push_back(timer.get());
+  return timer;
+}
+
+std::unique_ptr<ImageList> Win32Form::BuildImageList(const ControlLayout& layout) {
+  return std::make_unique<Win32ImageList>(layout);
 }
 
 int32_t Win32Form::hWnd() const {
@@ -189,34 +151,14 @@ void Win32Form::SetFocus() {
   ::SetFocus(Handle());
 }
 
-void Win32Form::Load() {
-  if (loadRaised_) return;
-  loadRaised_ = true;
-  Deliver(name_, FormEvent::Load, {});
+bool Win32Form::ProgramEnded() const {
+  return runtime_.Ended();
 }
 
-void Win32Form::Unload() {
-  if (!loaded_ || unloading_) return;
-  unloading_ = true;
-  Deliver(name_, FormEvent::QueryUnload, {});
-  Deliver(name_, FormEvent::Unload, {});
-  loaded_ = false;
+void Win32Form::Unloaded() {
   StopTimers();
   Hide();
   runtime_.FormUnloaded(*this);
-}
-
-void Win32Form::StopTimers() {
-  for (auto& [name, timer] : timers_) timer->Enabled(false);
-}
-
-void Win32Form::Deliver(const std::string& source, FormEvent event, const MouseArgs& args) {
-  if (!loaded_ || runtime_.Ended()) return;
-  try {
-    sink_.OnEvent(source, event, args);
-  } catch (...) {
-    // The event is abandoned; the program goes on.
-  }
 }
 
 LRESULT Win32Form::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -227,7 +169,7 @@ LRESULT Win32Form::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       Paint();
       return 0;
     case WM_TIMER:
-      for (auto& [name, timer] : timers_)
+      for (Win32Timer* timer : timers_)
         if (timer->Id() == wParam) {
           timer->Tick();
           return 0;
@@ -256,28 +198,4 @@ void Win32Form::Paint() {
     FillRect(buffer, &client, GetSysColorBrush(COLOR_BTNFACE));
     labels_->PaintLabels(buffer);
   });
-}
-
-Control& Win32Form::Controls(const std::string& name) {
-  for (auto& [controlName, control] : controls_)
-    if (EqualsIgnoreCase(controlName, name)) return *control;
-  Raise(ErrorNumber::SubscriptOutOfRange);
-}
-
-std::shared_ptr<Surface> Win32Form::Picture(const std::string& name) {
-  Win32PictureBox* picture = FindPicture(name);
-  if (!picture) Raise(ErrorNumber::SubscriptOutOfRange);
-  return picture->Drawing();
-}
-
-Timer& Win32Form::Timers(const std::string& name) {
-  Win32Timer* timer = FindNamed(timers_, name);
-  if (!timer) Raise(ErrorNumber::SubscriptOutOfRange);
-  return *timer;
-}
-
-ImageList& Win32Form::Images(const std::string& name) {
-  Win32ImageList* images = FindNamed(images_, name);
-  if (!images) Raise(ErrorNumber::SubscriptOutOfRange);
-  return *images;
 }

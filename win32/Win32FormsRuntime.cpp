@@ -53,7 +53,13 @@ int Win32FormsRuntime::Run(Form& form) {
   auto* win32Form = dynamic_cast<Win32Form*>(&form);
   if (!win32Form) Raise(ErrorNumber::InvalidProcedureCall);
   win32Form->Load();
-  if (ended_ || !win32Form->Loaded()) return 0;
+  if (ended_ || !win32Form->Loaded()) {
+    // A quit that End posted during Load was for the loops open then, a message box's; left in
+    // the queue, it would end the thread's next loop at once.
+    MSG quit;
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    return 0;
+  }
   running_ = true;
   MSG msg;
   int code = 0;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/PixelSurface.h"
+#include "forms/PixelSurface.h"
 #include "windows/Win32.h"
 
 // The drawing of a picture box: a persistent bitmap of its client area, which the picture box

@@ -78,7 +78,7 @@ TEST_F(Startup, FillsHistoryWithAHundredZerosAndDrawsTheGraphOnce) {
   Start();
   EXPECT_EQ(Samples(), std::vector<int32_t>(100, 0));
   clsLineGraph& graph = main->Graph();
-  EXPECT_EQ(graph.PictureBox(), form().pictures.at("Picture2"));
+  EXPECT_EQ(graph.PictureBox(), form().Picture("Picture2"));
   EXPECT_EQ(graph.DataCollection(), main->History());
   EXPECT_EQ(graph.GridColor(), 0xFFFFFFu);
   EXPECT_FALSE(graph.GridVisible());

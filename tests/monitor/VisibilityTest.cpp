@@ -36,7 +36,8 @@ TEST_F(Visibility, DoubleClickOnTheBackgroundShowsAndRaisesWithoutStayingOnTop) 
     Log actions;
   } cases[] = {
       {"", {"WindowState 0", "Show", "TopMost on", "SetFocus", "TopMost off"}},
-      {"Show", {"WindowState 0", "TopMost on", "SetFocus", "TopMost off"}},
+      // A window that could not be shown cannot take the focus either.
+      {"Show", {"WindowState 0", "TopMost on", "TopMost off"}},
       {"WindowState", {"Show", "TopMost on", "SetFocus", "TopMost off"}},
       {"SetFocus", {"WindowState 0", "Show", "TopMost on", "TopMost off"}},
   };
@@ -117,7 +118,7 @@ TEST_F(IconCallback, FailuresWhileShowingAreIgnored) {
   forms.failing = {"Move", "Show"};
   size_t mark = forms.log.size();
   forms.IconMessage(kDoubleClick);
-  EXPECT_EQ(forms.Actions(mark), (Log{"WindowState 0", "TopMost on", "SetFocus", "TopMost off"}));
+  EXPECT_EQ(forms.Actions(mark), (Log{"WindowState 0", "TopMost on", "TopMost off"}));
   EXPECT_EQ(forms.abandoned, 0);
 }
 

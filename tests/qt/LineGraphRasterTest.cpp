@@ -15,7 +15,7 @@ TEST(LineGraphRasterTest, WhiteLineLandsOnTheSamplesPixels) {
   auto runtime = MakeRuntime();
   RecordingSink sink;
   FormLayout layout = SmallLayout();
-  layout.Controls = {PictureAt("Picture2", {20, 120, 2400, 760}, 0)};
+  layout.Controls = {ControlBuilder::PictureBox("Picture2", "Main", {20, 120, 2400, 760})};
   auto form = runtime->CreateForm(layout, sink);
   form->Show();
 

@@ -12,11 +12,7 @@
 namespace {
 
 ControlLayout Icons(std::vector<std::string> names) {
-  ControlLayout c;
-  c.Name = "ImageList1";
-  c.Kind = ControlKind::ImageList;
-  c.Images = std::move(names);
-  return c;
+  return ControlBuilder::ImageList("ImageList1", "Main", std::move(names));
 }
 
 const std::vector<std::string> kFive = {"1.png", "2.png", "3.png", "4.png", "5.png"};

@@ -30,7 +30,9 @@ class QtLabelTest : public ::testing::Test {
   QImage Render(std::vector<ControlLayout> labels) {
     FormLayout layout = SmallLayout();
     layout.ClientRect = {0, 0, 3255, 2265};
-    layout.Controls = {PictureAt("Picture1", {20, 960, 2415, 1275}, 1, kPanel)};
+    layout.Controls = {ControlBuilder::PictureBox("Picture1", "Main", {20, 960, 2415, 1275})
+                           .BorderStyle(1)
+                           .BackColor(kPanel)};
     for (auto& l : labels) layout.Controls.push_back(std::move(l));
     form = runtime->CreateForm(layout, sink);
     form->Show();
@@ -50,10 +52,11 @@ class QtLabelTest : public ::testing::Test {
 
 ControlLayout Small(const char* name, TwipsRect rect, const char* caption, Alignment align,
                     uint32_t color = kOrange) {
-  ControlLayout c = LabelAt(name, "Picture1", rect, caption, align);
-  c.ForeColor = color;
-  c.Font = {"Small Fonts", 6.75f};
-  return c;
+  return ControlBuilder::Label(name, "Picture1", rect)
+      .Caption(caption)
+      .Align(align)
+      .ForeColor(color)
+      .Font({"Small Fonts", 6.75f});
 }
 
 TEST_F(QtLabelTest, TransparentTextInItsColourAlignedInItsBox) {
@@ -114,9 +117,10 @@ TEST_F(QtLabelTest, CaptionLineBreaks) {
 }
 
 TEST_F(QtLabelTest, ColoursFontsAndCaption) {
-  ControlLayout plain = LabelAt("Plain", "Picture1", {0, 0, 2355, 495});
-  ControlLayout tahoma = LabelAt("Tahoma", "Picture1", {0, 600, 2355, 375}, "Click here to HIDE");
-  tahoma.Font = {"Tahoma", 8.25f};
+  ControlLayout plain = ControlBuilder::Label("Plain", "Picture1", {0, 0, 2355, 495});
+  ControlLayout tahoma = ControlBuilder::Label("Tahoma", "Picture1", {0, 600, 2355, 375})
+                             .Caption("Click here to HIDE")
+                             .Font({"Tahoma", 8.25f});
   Render({plain, tahoma, Small("Small", {0, 1000, 495, 255}, "Bytes", Alignment::Left)});
   Control& control = form->Controls("Plain");
   EXPECT_EQ(control.ForeColor(),

@@ -123,8 +123,12 @@ class QtPictureBoxTest : public ::testing::Test {
 
 TEST_F(QtPictureBoxTest, DrawableAreaBorderAndBackColour) {
   FormLayout layout = SmallLayout();
-  layout.Controls = {PictureAt("Picture2", {20, 120, 2400, 760}, 0),
-                     PictureAt("Picture1", {20, 960, 2415, 1275}, 1, 0x400000)};
+  layout.Controls = {
+      ControlBuilder::PictureBox("Picture2", "Main", {20, 120, 2400, 760}),
+      ControlBuilder::PictureBox("Picture1", "Main", {20, 960, 2415, 1275})
+          .BorderStyle(1)
+          .BackColor(0x400000),
+  };
   form = runtime->CreateForm(layout, sink);
   auto graph = form->Picture("Picture2");
   graph->ScaleMode(ScaleModes::vbPixels);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ControlBuilder.h"
 #include "platform/NotifyIcon.h"
 #include "platform/WindowPos.h"
 #include "qt/QtForm.h"
@@ -101,11 +102,8 @@ FormLayout Layout() {
   layout.Name = "Main";
   layout.Caption = "Wirewatch";
   layout.ClientRect = {10365, 4425, 2520, 2635};
-  ControlLayout images;
-  images.Name = "ImageList1";
-  images.Kind = ControlKind::ImageList;
-  images.Images = {"1.png", "2.png", "3.png", "4.png", "5.png"};
-  layout.Controls.push_back(images);
+  layout.Controls.push_back(ControlBuilder::ImageList(
+      "ImageList1", "Main", {"1.png", "2.png", "3.png", "4.png", "5.png"}));
   return layout;
 }
 

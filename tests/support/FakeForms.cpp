@@ -1,5 +1,6 @@
 #include "support/FakeForms.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "runtime/RuntimeError.h"
@@ -77,35 +78,64 @@ int32_t FakeImageList::Count() const {
   return static_cast<int32_t>(images.size());
 }
 
-FakeForm::FakeForm(FakeForms& forms, const FormLayout& formLayout, FormEventSink& eventSink)
-    : layout(formLayout), sink(eventSink), forms_(forms) {
+FakeForm::FakeForm(FakeForms& forms, const FormLayout& layout, FormEventSink& sink)
+    : FormBase(layout, sink), forms_(forms), formName_(layout.Name) {
   rect = layout.ClientRect;
   rect.Width += kFrameWidth;
   rect.Height += kFrameHeight;
-  for (const ControlLayout& c : layout.Controls) {
-    switch (c.Kind) {
-      case ControlKind::Label:
-        controls[c.Name] = std::make_unique<FakeControl>(forms, c);
-        break;
-      case ControlKind::PictureBox: {
-        controls[c.Name] = std::make_unique<FakeControl>(forms, c);
-        const int32_t tpp = forms.screen.twipsPerPixel;
-        auto surface = std::make_shared<RecordingSurface>(c.Rect.Width / tpp, c.Rect.Height / tpp,
-                                                          c.BorderStyle);
-        surface->twipsPerPixel = tpp;
-        if (c.BackColor) surface->BackColor(*c.BackColor);
-        pictures[c.Name] = surface;
-        break;
-      }
-      case ControlKind::Timer:
-        timerList.push_back(std::make_unique<FakeTimer>(forms, c));
-        timers[c.Name] = timerList.back().get();
-        break;
-      case ControlKind::ImageList:
-        imageLists[c.Name] = std::make_unique<FakeImageList>(forms, c);
-        break;
-    }
+  Build(layout, formName_);
+}
+
+FakeControl& FakeForm::AddControl(const ControlLayout& layout) {
+  auto control = std::make_unique<FakeControl>(forms_, layout);
+  FakeControl& added = *control;
+  controls.Add(layout.Name, std::move(control));
+  return added;
+}
+
+Control& FakeForm::BuildLabel(const ControlLayout& layout, std::string&) {
+  return AddControl(layout);
+}
+
+FakeForm::BuiltPicture FakeForm::BuildPictureBox(const ControlLayout& layout, std::string&) {
+  FakeControl& control = AddControl(layout);
+  const int32_t tpp = forms_.screen.twipsPerPixel;
+  auto surface = std::make_shared<RecordingSurface>(layout.Rect.Width / tpp,
+                                                    layout.Rect.Height / tpp, layout.BorderStyle);
+  surface->twipsPerPixel = tpp;
+  if (layout.BackColor) surface->BackColor(*layout.BackColor);
+  surfaces.Add(layout.Name, surface);
+  return BuiltPicture{control, surface, control.name};
+}
+
+std::unique_ptr<Timer> FakeForm::BuildTimer(const ControlLayout& layout) {
+  auto timer = std::make_unique<FakeTimer>(forms_, layout);
+  timers.Add(layout.Name, timer.get());
+  return timer;
+}
+
+std::unique_ptr<ImageList> FakeForm::BuildImageList(const ControlLayout& layout) {
+  return std::make_unique<FakeImageList>(forms_, layout);
+}
+
+bool FakeForm::ProgramEnded() const {
+  return forms_.ended;
+}
+
+void FakeForm::Abandoned(const std::exception_ptr& error) {
+  ++forms_.abandoned;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    forms_.lastAbandoned = e.what();
+  } catch (...) {
+    forms_.lastAbandoned = "(not an exception)";
   }
+}
+
+void FakeForm::Halt() {
+  visible = false;
+  for (auto& [name, timer] : timers) timer->enabled = false;
 }
 
 int32_t FakeForm::hWnd() const {
@@ -136,6 +166,8 @@ int32_t FakeForm::WindowState() const {
 
 void FakeForm::WindowState(int32_t state) {
   forms_.FailIf("WindowState");
+  if (state < WindowStates::vbNormal || state > WindowStates::vbMaximized)
+    Raise(ErrorNumber::InvalidProcedureCall);
   forms_.log.push_back("WindowState " + std::to_string(state));
   windowState = state;
 }
@@ -147,6 +179,7 @@ TwipsRect FakeForm::Rect() const {
 
 void FakeForm::Move(int32_t left, int32_t top, int32_t width, int32_t height) {
   forms_.FailIf("Move");
+  if (width < 0 || height < 0) Raise(ErrorNumber::InvalidProcedureCall);
   forms_.log.push_back("Move " + std::to_string(left) + " " + std::to_string(top) + " " +
                        std::to_string(width) + " " + std::to_string(height));
   rect = {left, top, width, height};
@@ -158,43 +191,33 @@ int32_t FakeForm::ScaleMode() const {
 
 void FakeForm::SetFocus() {
   forms_.FailIf("SetFocus");
+  if (!visible) Raise(ErrorNumber::InvalidProcedureCall);
   forms_.log.push_back("SetFocus");
 }
 
 void FakeForm::Unload() {
   forms_.log.push_back("Unload");
-  if (unloading) return;
-  unloading = true;
-  forms_.Raise(layout.Name, FormEvent::QueryUnload);
-  forms_.Raise(layout.Name, FormEvent::Unload);
+  FormBase::Unload();
 }
 
 Control& FakeForm::Controls(const std::string& name) {
   forms_.FailIf("Controls:" + name);
-  auto found = controls.find(name);
-  if (found == controls.end()) Raise(ErrorNumber::SubscriptOutOfRange);
-  return *found->second;
+  return FormBase::Controls(name);
 }
 
 std::shared_ptr<Surface> FakeForm::Picture(const std::string& name) {
   forms_.FailIf("Picture:" + name);
-  auto found = pictures.find(name);
-  if (found == pictures.end()) Raise(ErrorNumber::SubscriptOutOfRange);
-  return found->second;
+  return FormBase::Picture(name);
 }
 
 Timer& FakeForm::Timers(const std::string& name) {
   forms_.FailIf("Timers:" + name);
-  auto found = timers.find(name);
-  if (found == timers.end()) Raise(ErrorNumber::SubscriptOutOfRange);
-  return *found->second;
+  return FormBase::Timers(name);
 }
 
 ImageList& FakeForm::Images(const std::string& name) {
   forms_.FailIf("Images:" + name);
-  auto found = imageLists.find(name);
-  if (found == imageLists.end()) Raise(ErrorNumber::SubscriptOutOfRange);
-  return *found->second;
+  return FormBase::Images(name);
 }
 
 std::unique_ptr<Form> FakeForms::CreateForm(const FormLayout& layout, FormEventSink& sink) {
@@ -205,13 +228,14 @@ std::unique_ptr<Form> FakeForms::CreateForm(const FormLayout& layout, FormEventS
 
 int FakeForms::Run(Form&) {
   log.push_back("Run");
-  Raise(form_->layout.Name, FormEvent::Load);
+  form_->Load();
   return 0;
 }
 
 void FakeForms::End() {
   log.push_back("End");
   ended = true;
+  if (form_) form_->Halt();
 }
 
 bool FakeForms::PrevInstance() {
@@ -241,23 +265,13 @@ const Screen& FakeForms::ScreenInfo() const {
 }
 
 bool FakeForms::Raise(const std::string& source, FormEvent event, const MouseArgs& args) {
-  if (ended || !form_) return false;
-  try {
-    form_->sink.OnEvent(source, event, args);
-  } catch (const std::exception& e) {
-    ++abandoned;
-    lastAbandoned = e.what();
-  } catch (...) {
-    ++abandoned;
-    lastAbandoned = "(not an exception)";
-  }
-  return true;
+  return form_ && form_->Deliver(source, event, args);
 }
 
 bool FakeForms::IconMessage(uint32_t message) {
   MouseArgs args;
   args.X = static_cast<float>(message) * static_cast<float>(screen.TwipsPerPixelX());
-  return Raise(form_->layout.Name, FormEvent::MouseMove, args);
+  return Raise(form_->Name(), FormEvent::MouseMove, args);
 }
 
 void FakeForms::CloseRequest() {
@@ -267,8 +281,8 @@ void FakeForms::CloseRequest() {
 }
 
 bool FakeForms::Tick(const std::string& timer) {
-  auto found = form_->timers.find(timer);
-  if (found == form_->timers.end() || !found->second->enabled) return false;
+  FakeTimer** found = form_->timers.Find(timer);
+  if (!found || !(*found)->enabled) return false;
   return Raise(timer, FormEvent::Timer);
 }
 
@@ -276,15 +290,16 @@ void FakeForms::Advance(int64_t milliseconds) {
   const int64_t until = now + milliseconds;
   while (!ended) {
     FakeTimer* next = nullptr;
-    for (const auto& t : form_->timerList)
+    for (auto& [name, t] : form_->timers)
       if (t->enabled && t->interval > 0 && t->due <= until && (!next || t->due < next->due))
-        next = t.get();
+        next = t;
     if (!next) break;
     now = next->due;
     next->due += next->interval;
     if (!next->held) Raise(next->name, FormEvent::Timer);
   }
-  now = until;
+  // A tick's handler may have moved the clock on itself, a message box's loop say.
+  now = std::max(now, until);
 }
 
 void FakeForms::FailIf(const std::string& operation) const {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "forms/FormBase.h"
+#include "forms/NamedList.h"
 #include "platform/Forms.h"
 #include "support/RecordingSurface.h"
 
@@ -69,7 +71,11 @@ class FakeImageList : public ImageList {
   FakeForms& forms_;
 };
 
-class FakeForm : public Form {
+// The form places nothing anywhere: its containers are the names of the form and its picture
+// boxes. It refuses what the run times refuse (the focus while hidden, a window state or a size
+// that is none) and, like them, hides the window and stops the timers once it is unloaded or the
+// program has ended, without logging: the log records what the program asked for.
+class FakeForm : public FormBase<std::string> {
  public:
   static constexpr int32_t kHwnd = 0x10042;
   // The outer rectangle adds a 60-twip frame on each side and a 255-twip caption bar.
@@ -94,25 +100,34 @@ class FakeForm : public Form {
   Timer& Timers(const std::string& name) override;
   ImageList& Images(const std::string& name) override;
 
-  FakeControl& ControlNamed(const std::string& name) { return *controls.at(name); }
-  RecordingSurface& SurfaceNamed(const std::string& name) { return *pictures.at(name); }
-  FakeTimer& TimerNamed(const std::string& name) { return *timers.at(name); }
+  FakeControl& ControlNamed(const std::string& name) { return *controls.At(name); }
+  RecordingSurface& SurfaceNamed(const std::string& name) { return *surfaces.At(name); }
+  FakeTimer& TimerNamed(const std::string& name) { return *timers.At(name); }
+  // What the run time does to a form that it is done with: hides it, stops its timers.
+  void Halt();
 
-  FormLayout layout;
-  FormEventSink& sink;
   bool visible = false;
   int32_t windowState = WindowStates::vbNormal;
   int32_t scaleMode = ScaleModes::vbTwips;
   TwipsRect rect;
-  bool unloading = false;
-  std::map<std::string, std::unique_ptr<FakeControl>> controls;  // labels and picture boxes
-  std::map<std::string, std::shared_ptr<RecordingSurface>> pictures;
-  std::vector<std::unique_ptr<FakeTimer>> timerList;  // in creation order
-  std::map<std::string, FakeTimer*> timers;
-  std::map<std::string, std::unique_ptr<FakeImageList>> imageLists;
+  NamedList<std::unique_ptr<FakeControl>> controls;  // labels and picture boxes
+  NamedList<std::shared_ptr<RecordingSurface>> surfaces;
+  NamedList<FakeTimer*> timers;  // in creation order
+
+ protected:
+  Control& BuildLabel(const ControlLayout& layout, std::string& container) override;
+  BuiltPicture BuildPictureBox(const ControlLayout& layout, std::string& container) override;
+  std::unique_ptr<Timer> BuildTimer(const ControlLayout& layout) override;
+  std::unique_ptr<ImageList> BuildImageList(const ControlLayout& layout) override;
+  bool ProgramEnded() const override;
+  void Unloaded() override { Halt(); }
+  void Abandoned(const std::exception_ptr& error) override;
 
  private:
+  FakeControl& AddControl(const ControlLayout& layout);
+
   FakeForms& forms_;
+  std::string formName_;
 };
 
 class FakeScreen : public Screen {
@@ -142,8 +157,9 @@ class FakeForms : public FormsRuntime {
   std::string DigitGroupSeparator() const override;
   const Screen& ScreenInfo() const override;
 
-  // Delivers an event to the form's sink as the run time does: nothing after End, and an
-  // exception that escapes the sink abandons the event (counted in `abandoned`).
+  // Delivers an event to the form's sink as the run time does: nothing once the form is unloaded
+  // or after End, and an exception that escapes the sink abandons the event (counted in
+  // `abandoned`).
   bool Raise(const std::string& source, FormEvent event, const MouseArgs& args = {});
   bool Click(const std::string& source) { return Raise(source, FormEvent::Click); }
   // A mouse message of the notification icon, as the window sees it.

@@ -5,12 +5,9 @@
 #include <QSize>
 #include <ostream>
 
-#include "platform/Forms.h"
+#include "support/PrintTwips.h"
 
 // Failed checks print rectangles, sizes and margins as numbers, not as bytes.
-inline void PrintTo(const TwipsRect& r, std::ostream* os) {
-  *os << "{" << r.Left << ", " << r.Top << ", " << r.Width << " x " << r.Height << " twips}";
-}
 inline void PrintTo(const QRect& r, std::ostream* os) {
   *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
 }

@@ -4,38 +4,9 @@
 
 #include "monitor/MainLayout.h"
 
-const char* EventName(FormEvent event) {
-  switch (event) {
-    case FormEvent::Load:
-      return "Load";
-    case FormEvent::QueryUnload:
-      return "QueryUnload";
-    case FormEvent::Unload:
-      return "Unload";
-    case FormEvent::Click:
-      return "Click";
-    case FormEvent::DblClick:
-      return "DblClick";
-    case FormEvent::MouseDown:
-      return "MouseDown";
-    case FormEvent::MouseUp:
-      return "MouseUp";
-    case FormEvent::MouseMove:
-      return "MouseMove";
-    case FormEvent::Timer:
-      return "Timer";
-  }
-  return "?";
-}
-
-std::string RecordingSink::Sequence() const {
-  std::string text;
-  for (const RecordedEvent& e : events) {
-    if (e.event == FormEvent::MouseMove) continue;
-    if (!text.empty()) text += ' ';
-    text += e.source + ":" + EventName(e.event);
-  }
-  return text;
+std::string WithoutDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display ? "" : "no X display for Wine's windows";
 }
 
 std::unique_ptr<Win32Form> Win32FormTestBase::Make(const FormLayout& layout) {
@@ -57,6 +28,24 @@ void Pump(int milliseconds) {
     }
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
+}
+
+namespace {
+
+BOOL CALLBACK FindMessageBox(HWND window, LPARAM result) {
+  char name[16] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (std::string(name) != "#32770") return TRUE;
+  *reinterpret_cast<HWND*>(result) = window;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND OpenMessageBox() {
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindMessageBox, reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 HWND Child(const Win32Form& form, const char* name) {

@@ -1,4 +1,4 @@
-#include "platform/PixelSurface.h"
+#include "forms/PixelSurface.h"
 
 #include <algorithm>
 #include <cmath>
