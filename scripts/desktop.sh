@@ -1,21 +1,18 @@
+# shellcheck shell=bash
 # Sourced: private desktops for tests and for the run command on a machine without a display.
 # desktop_start picks a free display, starts Xvfb and trayer, exports DISPLAY and stops both (by
 # PID) when the calling shell exits. The other functions start one part each, for tests that
 # bring their own notification-area hosts: every process they start goes to desktop_pids (and
 # the last one to desktop_last), so that desktop_stop ends it.
+# shellcheck source=lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 desktop_pids=()
 desktop_last=""
 
-desktop_locks=()
-
 desktop_stop() {
-  local pid
-  for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${desktop_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  stop_processes "${desktop_pids[@]}"
   desktop_pids=()
-  rm -f "${desktop_locks[@]}"
-  desktop_locks=()
 }
 
 desktop_started() {  # desktop_started PID: notes a process of the desktop
@@ -23,37 +20,37 @@ desktop_started() {  # desktop_started PID: notes a process of the desktop
   desktop_last=$1
 }
 
-# desktop_wait TENTHS COMMAND...: true once COMMAND succeeds, polled every 100 ms.
-desktop_wait() {
-  local i n=$1
-  shift
-  for ((i = 0; i < n; i++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
+# desktop_x11 [SIZE]: Xvfb on a free display, exported as DISPLAY. Xvfb is given the number, so
+# that it takes the display's lock file: with -displayfd it takes none, and an XWayland (mutter's
+# or sway's) would take the same number and, from another network namespace, the path of its
+# socket. Of servers started at the same moment for one number, one gets the lock; the others
+# try the next. The numbers start at 100, above the low ones that such servers take.
+desktop_x11() {
+  local size=${1:-1024x768x24} n pid
+  for ((n = 100; n < 1000; n++)); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 "$size" -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+    pid=$!
+    if desktop_x11_serves "$pid" "$n"; then
+      desktop_started "$pid"
+      export DISPLAY=:$n
+      return 0
+    fi
+    stop_processes "$pid"
   done
+  echo "Xvfb did not start" >&2
   return 1
 }
 
-# desktop_x11 [SIZE]: Xvfb on a free display, exported as DISPLAY. Xvfb picks the display
-# itself and names it once it accepts clients, so that servers started at the same moment never
-# race for one number.
-desktop_x11() {
-  local size=${1:-1024x768x24} named
-  named=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "$size" -dpi 96 -nolisten tcp 3>"$named" >/dev/null 2>&1 &
-  desktop_started $!
-  desktop_wait 100 grep -q . "$named" || { echo "Xvfb did not start" >&2; rm -f "$named"; return 1; }
-  local display
-  display=$(head -n 1 "$named")
-  rm -f "$named"
-  export DISPLAY=:$display
-  # Xvfb leaves out the display's lock file when it picks the display itself. mutter and KWin go
-  # by lock files when they pick one for their Xwayland, and would take this display and its
-  # socket file, cutting off the clients that reach the server only through that file (those in
-  # a network namespace of their own).
-  if (set -C && printf '%10d\n' "$desktop_last" >"/tmp/.X$display-lock") 2>/dev/null; then
-    desktop_locks+=("/tmp/.X$display-lock")
-  fi
+# desktop_x11_serves PID N: true once the server PID answers on display N and holds its lock;
+# false when it ends first (another server has the number) or has not answered within 10 s.
+desktop_x11_serves() {
+  local deadline=$((SECONDS + 10))
+  until xdpyinfo -display ":$2" >/dev/null 2>&1; do
+    ! exited "$1" && [ $SECONDS -le $deadline ] || return 1
+    sleep 0.1
+  done
+  [ "$(tr -cd 0-9 <"/tmp/.X$2-lock" 2>/dev/null)" = "$1" ]
 }
 
 # desktop_trayer: an XEmbed tray at the bottom right of DISPLAY.
@@ -61,7 +58,7 @@ desktop_trayer() {
   trayer --edge bottom --align right --widthtype request --height 32 --SetDockType true \
     --transparent false >/dev/null 2>&1 &
   desktop_started $!
-  desktop_wait 100 xdotool search --classname trayer ||
+  wait_until 10 xdotool search --classname trayer >/dev/null 2>&1 ||
     { echo "trayer did not start on $DISPLAY" >&2; return 1; }
 }
 
@@ -97,7 +94,7 @@ CONF
   "$@" dbus-daemon --config-file="$dir/bus.conf" --nofork --nopidfile >/dev/null 2>&1 &
   desktop_started $!
   export DBUS_SESSION_BUS_ADDRESS=unix:path=$dir/bus
-  desktop_wait 50 test -S "$dir/bus" || { echo "dbus-daemon did not start" >&2; return 1; }
+  wait_until 5 test -S "$dir/bus" || { echo "dbus-daemon did not start" >&2; return 1; }
 }
 
 # desktop_sni_watcher_up: whether the bus has a StatusNotifier watcher with a host.
@@ -141,7 +138,7 @@ XML
   XDG_CONFIG_HOME=$config XDG_CACHE_HOME=$cache XDG_DATA_HOME=$data \
     xfce4-panel --disable-wm-check >"$dir/panel.log" 2>&1 &
   desktop_started $!
-  desktop_wait 100 desktop_sni_watcher_up ||
+  wait_until 10 desktop_sni_watcher_up ||
     { echo "xfce4-panel did not start: $(tail -n 3 "$dir/panel.log")" >&2; return 1; }
 }
 
@@ -158,7 +155,7 @@ desktop_sway() {
     WLR_RENDERER=pixman sway -c "$dir/sway.conf" >"$dir/sway.log" 2>&1 &
   desktop_started $!
   export XDG_RUNTIME_DIR=$dir/run
-  desktop_wait 100 compgen -G "$dir/run/sway-ipc.*.sock" ||
+  wait_until 10 compgen -G "$dir/run/sway-ipc.*.sock" >/dev/null 2>&1 ||
     { echo "sway did not start: $(tail -n 3 "$dir/sway.log")" >&2; return 1; }
   SWAYSOCK=$(compgen -G "$dir/run/sway-ipc.*.sock")
   export SWAYSOCK WAYLAND_DISPLAY=$(cd "$dir/run" && compgen -G 'wayland-*' | grep -v lock | head -n 1)
@@ -187,7 +184,7 @@ desktop_waybar() {
     DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" waybar -c "$dir/waybar.json" \
     >"$dir/waybar.log" 2>&1 &
   desktop_started $!
-  desktop_wait 100 desktop_sni_watcher_up ||
+  wait_until 10 desktop_sni_watcher_up ||
     { echo "waybar did not start: $(tail -n 3 "$dir/waybar.log")" >&2; return 1; }
 }
 
@@ -255,10 +252,10 @@ desktop_gnome_shell() {
   fi
   desktop_started $!
   desktop_gnome_log=$log
-  desktop_wait 300 desktop_gnome_started ||
+  wait_until 30 desktop_gnome_started ||
     { echo "gnome-shell did not start: $(tail -n 3 "$log")" >&2; return 1; }
   # The shell opens its overview at start, which would take the clicks meant for windows.
-  desktop_wait 100 desktop_gnome_overview_closed ||
+  wait_until 10 desktop_gnome_overview_closed ||
     { echo "gnome-shell keeps its overview open" >&2; return 1; }
   [ "$mode" = x11 ] && return 0
   local display
@@ -334,8 +331,8 @@ desktop_kde() {
     --socket wirewatch-kde >"$dir/kwin.log" 2>&1 &
   desktop_started $!
   local kwin=$! display
-  desktop_wait 200 test -S "$XDG_RUNTIME_DIR/wirewatch-kde" &&
-    desktop_wait 200 desktop_x11_of "$kwin" ||
+  wait_until 20 test -S "$XDG_RUNTIME_DIR/wirewatch-kde" &&
+    wait_until 20 desktop_x11_of "$kwin" >/dev/null ||
     { echo "kwin_wayland did not start: $(tail -n 3 "$dir/kwin.log")" >&2; return 1; }
   display=$(desktop_x11_of "$kwin")
   export WAYLAND_DISPLAY=wirewatch-kde DISPLAY=$display
@@ -350,7 +347,7 @@ desktop_kde() {
   QT_QPA_PLATFORM=wayland /usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd \
     >"$dir/activities.log" 2>&1 &
   desktop_started $!
-  desktop_wait 100 desktop_bus_has org.kde.ActivityManager ||
+  wait_until 10 desktop_bus_has org.kde.ActivityManager ||
     { echo "kactivitymanagerd did not start: $(tail -n 3 "$dir/activities.log")" >&2; return 1; }
 }
 
@@ -365,7 +362,7 @@ desktop_kde_watcher() {
   desktop_kde_log=$1/kded.$SECONDS.log
   QT_QPA_PLATFORM=wayland kded5 >"$desktop_kde_log" 2>&1 &
   desktop_started $!
-  desktop_wait 200 desktop_bus_has org.kde.StatusNotifierWatcher ||
+  wait_until 20 desktop_bus_has org.kde.StatusNotifierWatcher ||
     { echo "kded5 did not start: $(tail -n 3 "$desktop_kde_log")" >&2; return 1; }
 }
 
@@ -375,7 +372,7 @@ desktop_kde_shell() {
   desktop_kde_log=$1/plasma.$SECONDS.log
   QT_QPA_PLATFORM=wayland plasmashell --no-respawn >"$desktop_kde_log" 2>&1 &
   desktop_started $!
-  desktop_wait 300 desktop_sni_watcher_up ||
+  wait_until 30 desktop_sni_watcher_up ||
     { echo "plasmashell did not start: $(tail -n 3 "$desktop_kde_log")" >&2; return 1; }
 }
 

@@ -31,17 +31,15 @@ program_log=$PWD/build/longrun/wirewatch-$stamp.log
 
 scripts/deps.sh
 dir=build/release
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$dir" -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target wirewatch loopback_traffic
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target wirewatch loopback_traffic
 bin=$PWD/$dir/app/wirewatch
 traffic=$PWD/$dir/tests/e2e/loopback_traffic
 
 source scripts/desktop.sh
 desktop_start
 work=$(mktemp -d)
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR=$work/run WIREWATCH_REGISTRY=$work/registry.sqlite3
-unset windir COMSPEC
+private_session "$work"
 pids=()
 mkdir -p "$(dirname "$program_log")"
 # The program's last lines, after a failure: its log outlives the work directory.
@@ -51,9 +49,8 @@ evidence() {
   [ -s "$program_log" ] || echo "  (it wrote nothing)"
 }
 stop() {
-  local status=$? p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  local status=$?
+  stop_processes "${pids[@]}"
   desktop_stop
   rm -rf "$work"
   [ "$status" -eq 0 ] || evidence
@@ -65,32 +62,7 @@ unshare --net bash -c 'ip link set lo up && exec "$0"' "$bin" >"$program_log" 2>
 pid=$!
 pids+=("$pid")
 
-windows() { xdotool search --onlyvisible --classname '^wirewatch$' 2>/dev/null || true; }
-icon_window() {
-  local w
-  for w in $(windows); do
-    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = Wirewatch ] || { echo "$w"; return 0; }
-  done
-  return 1
-}
-main_window() {  # the visible window, when shown
-  local w
-  for w in $(windows); do
-    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = Wirewatch ] && { echo "$w"; return 0; }
-  done
-  return 1
-}
-wait_until() {  # wait_until SECONDS COMMAND...
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.1
-  done
-}
-hidden() { ! main_window >/dev/null; }
-
-wait_until 20 icon_window >/dev/null || { echo "longrun.sh: the tray icon did not appear" >&2; exit 1; }
+wait_until 20 has_icons 1 || { echo "longrun.sh: the tray icon did not appear" >&2; exit 1; }
 nsenter --net="/proc/$pid/ns/net" "$traffic" $((seconds + 60)) "$rate" &
 pids+=("$!")
 
@@ -98,14 +70,14 @@ pids+=("$!")
 # One that has not taken effect after 5 s is a miss; how much later it did is reported.
 toggles=0 missed=0
 show_or_hide() {
-  local w what done_when asked=$SECONDS
-  if w=$(main_window); then
-    what="a click did not hide the window" done_when=hidden
-    xdotool mousemove --window "$w" 145 139 click 1
+  local what done_when asked=$SECONDS
+  if main_visible; then
+    what="a click did not hide the window" done_when=main_hidden
+    xdotool mousemove --window "$(main_window)" 145 139 click 1
   else
-    what="a double click on the icon did not show the window" done_when=shown
-    w=$(icon_window) || { missed=$((missed + 1)); echo "t=$1 s: no tray icon"; return 0; }
-    xdotool mousemove --window "$w" 8 8 click --repeat 2 --delay 120 1
+    what="a double click on the icon did not show the window" done_when=main_visible
+    has_icons 1 || { missed=$((missed + 1)); echo "t=$1 s: no tray icon"; return 0; }
+    double_click_icon
   fi
   toggles=$((toggles + 1))
   wait_until 5 "$done_when" && return 0
@@ -116,7 +88,6 @@ show_or_hide() {
     echo "t=$1 s: $what, not even after 30 s"
   fi
 }
-shown() { main_window >/dev/null; }
 
 ticks=$(getconf CLK_TCK)
 sample() {  # t rss_kib fds zombies threads cpu_s shown lo_rx_bytes
@@ -127,7 +98,7 @@ sample() {  # t rss_kib fds zombies threads cpu_s shown lo_rx_bytes
   zombies=$(ps -o stat= --ppid "$pid" | grep -c '^Z' || true)
   cpu=$(awk -v hz="$ticks" '{printf "%.2f", ($14 + $15) / hz}' "/proc/$pid/stat")
   rx=$(awk '$1 == "lo:" {print $2}' "/proc/$pid/net/dev")
-  main_window >/dev/null && shown=1
+  main_visible && shown=1
   echo "$1,$rss,$fds,$zombies,$threads,$cpu,$shown,$rx"
 }
 

@@ -8,10 +8,9 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 # Only the program is built; a tree that is already configured (by scripts/test.sh, say) keeps
 # its options, and one that is up to date costs nothing.
-build=build/release
-[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target wirewatch -j "$(nproc)" >/dev/null
-bin=$build/app/wirewatch
+[ -f build/release/build.ninja ] || cmake --preset release >/dev/null
+cmake --build --preset release --target wirewatch -j "$(nproc)" >/dev/null
+bin=build/release/app/wirewatch
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$bin"

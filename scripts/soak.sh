@@ -12,8 +12,8 @@ cd "$(dirname "$0")/.."
 [ "$(id -u)" -eq 0 ] || { echo "soak.sh: the namespaces need root" >&2; exit 1; }
 scripts/deps.sh
 dir=build/release
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$dir" -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target soak_tests
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target soak_tests
 mkdir -p build/soak
 log=build/soak/soak-$(date -u +%Y%m%dT%H%M%SZ)-$$.log
 status=0

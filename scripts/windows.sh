@@ -5,7 +5,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-source scripts/wine.sh
-trap wine_stop EXIT
-wine_build build/win32 cmake/mingw-i686.cmake
-wine_build build/win64 cmake/mingw-x86_64.cmake
+scripts/build.sh win32
+scripts/build.sh win64

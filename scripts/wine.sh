@@ -1,54 +1,40 @@
-# Sourced by scripts/test.sh: the Windows executables of both bitnesses, built with MinGW-w64,
-# and their tests run under Wine. Each build has its own Wine prefix inside its build tree
-# (DIR/wineprefix, made on first use by DIR/wine-run.sh, the build's emulator), served by a
-# persistent wineserver that wine_build starts for that prefix and wine_stop ends: by PID, after
-# `wineserver -k` on that prefix alone. Tests that make a Wine session of their own stop it
-# themselves.
+# shellcheck shell=bash
+# Sourced: Wine sessions for the Windows builds. Each build has its own Wine prefix inside its
+# build tree (DIR/wineprefix, made on first use by DIR/wine-run.sh, the build's emulator). A
+# session is a persistent wineserver on one prefix, which wine_session starts and wine_stop
+# ends: by PID, after `wineserver -k` on that prefix alone. scripts/build.sh keeps one for the
+# build, whose listing of the gtest cases runs under Wine; the tests run in one that their ctest
+# fixture starts (tests/CMakeLists.txt); an end-to-end case has one of its own.
+# shellcheck source=lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 wine_server_pids=()
 wine_prefixes=()
 
 wine_stop() {
-  local prefix pid
+  local prefix
   for prefix in "${wine_prefixes[@]}"; do WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; done
-  for pid in "${wine_server_pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
+  stop_processes "${wine_server_pids[@]}"
   wine_server_pids=()
   wine_prefixes=()
 }
 
-# wine_build DIR TOOLCHAIN [cmake options...]: configures and builds DIR for Windows; the gtest
-# cases are listed under Wine during the build.
-wine_build() {
-  local dir=$1 toolchain=$2
-  shift 2
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DWIREWATCH_WERROR=ON "$@" >/dev/null
-  local prefix
-  prefix=$(sed -n 's/^WIREWATCH_WINEPREFIX:PATH=//p' "$dir/CMakeCache.txt")
+wine_listening() { find "/proc/$1/fd" -lname 'socket:*' 2>/dev/null | grep -q .; }
+
+# wine_session PREFIX WINE_RUN: a persistent wineserver for PREFIX (made on first use by
+# WINE_RUN, a build's wine-run.sh), whose services, Explorer's notification area among them,
+# start on the DISPLAY of this call. A session already serving PREFIX is ended first: its
+# services would keep the display they started on.
+wine_session() {
+  local prefix=$1 run=$2
   mkdir -p "$prefix"
-  WINEPREFIX=$prefix WINEDEBUG=-all wineserver -f -p &
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  WINEPREFIX=$prefix WINEDEBUG=-all wineserver -f -p </dev/null >/dev/null 2>&1 &
   wine_server_pids+=($!)
   wine_prefixes+=("$prefix")
+  wait_until 5 wine_listening "${wine_server_pids[-1]}" || true
   # The session's services start with its first program and keep that program's output open
   # for as long as the server runs: the first program is this one, whose output goes nowhere,
-  # not a test whose output ctest would wait on for ever.
-  local i
-  for i in $(seq 50); do  # listening: its master socket is open
-    ls -l "/proc/${wine_server_pids[-1]}/fd" 2>/dev/null | grep -q socket: && break
-    sleep 0.1
-  done
-  "$dir/wine-run.sh" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
-  cmake --build "$dir" -j "${WIREWATCH_JOBS:-$(nproc)}"
-}
-
-# wine_suites: both bitnesses, built and tested one after the other.
-wine_suites() {
-  local bits
-  for bits in i686:win32 x86_64:win64; do
-    wine_build "build/${bits#*:}" "cmake/mingw-${bits%:*}.cmake"
-    ctest --test-dir "build/${bits#*:}" --output-on-failure -j "${WIREWATCH_JOBS:-$(nproc)}"
-  done
+  # not a test whose output would be read to its end.
+  WINEPREFIX=$prefix "$run" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 }

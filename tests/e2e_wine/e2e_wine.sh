@@ -6,9 +6,10 @@
 # loopback, so the traffic it sees is the traffic this script makes.
 set -u
 case_name=$1 exe=$2 probe=$3 wine_run=$4 prefix=$5
-
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then echo "no X display: skipped"; exit 77; fi
-if ! xdotool search --classname trayer >/dev/null 2>&1; then echo "no tray host: skipped"; exit 77; fi
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../scripts/wine.sh
+source "$here/../../scripts/wine.sh"
+need_desktop
 
 if [ -z "${E2E_WINE_NETNS:-}" ] && [ "$(id -u)" -eq 0 ] && unshare --net true 2>/dev/null; then
   export E2E_WINE_NETNS=1
@@ -17,43 +18,15 @@ fi
 private_net=${E2E_WINE_NETNS:-0}
 
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-"$wine_run" cmd.exe /c exit >/dev/null 2>&1 </dev/null  # makes the prefix on first use
 work=$(mktemp -d)
 pids=()
-server=
 cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  wineserver -k 2>/dev/null
-  if [ -n "$server" ]; then kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; fi
+  stop_processes "${pids[@]}"
+  wine_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
-wineserver -k 2>/dev/null  # a session left by the prefix's making
-wineserver -f -p </dev/null >/dev/null 2>&1 &
-server=$!
-# The session's services start with its first program and keep its output open: not a probe's,
-# whose output is read to its end.
-for i in $(seq 50); do  # listening: its master socket is open
-  ls -l "/proc/$server/fd" 2>/dev/null | grep -q socket: && break
-  sleep 0.1
-done
-wine cmd.exe /c exit </dev/null >/dev/null 2>&1
-
-fail() { echo "FAIL: $*"; exit 1; }
-ok() { echo "ok: $*"; }
-
-# wait_until SECONDS COMMAND...: true once COMMAND succeeds, polled every 100 ms.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  while [ $SECONDS -le $deadline ]; do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wine_session "$prefix" "$wine_run"
 
 probe() { wine "$probe" "$@" 2>/dev/null | tr -d '\r'; }
 
@@ -63,9 +36,10 @@ start_monitor() {  # start_monitor VAR: starts the program; its PID goes to VAR
   printf -v "$1" %s "$!"
 }
 
-read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2]}')
+read -r screen_w screen_h < <(screen_size)
 
-# The icons are Explorer's X windows docked in the tray at the bottom of the screen.
+# The icons are Explorer's X windows docked in the tray at the bottom of the screen, and the
+# window is the one Windows knows: these take the place of the X11 program's in scripts/lib.sh.
 icon_windows() {
   local w
   for w in $(xdotool search --onlyvisible --classname '^explorer\.exe$' 2>/dev/null); do
@@ -74,29 +48,11 @@ icon_windows() {
         END{if (h <= 32 && y >= sh - 32) print id}'
   done
 }
-icon_count() { icon_windows | wc -l; }
-has_icons() { [ "$(icon_count)" -eq "$1" ]; }
-exited() { ! kill -0 "$1" 2>/dev/null; }
 
 # state: visible topmost front foreground left top right bottom, of the window Wirewatch.
 state() { probe state Wirewatch; }
 main_visible() { [ "$(state | cut -d' ' -f1)" = 1 ]; }
 main_hidden() { [ "$(state | cut -d' ' -f1)" = 0 ]; }
-
-brightness() {  # mean grey level of the icon's picture, 0 to 1
-  import -window "$1" png:- 2>/dev/null | convert - -colorspace Gray -format '%[fx:mean]' info:
-}
-
-double_click_icon() {
-  local icon
-  icon=$(icon_windows | head -n 1)
-  xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 120 1
-}
-
-show_window() {
-  double_click_icon
-  wait_until 5 main_visible || fail "a double click on the icon did not show the window"
-}
 
 start_with_icon() {  # start_with_icon VAR
   start_monitor "$1"
@@ -110,15 +66,6 @@ click_label4() {  # click_label4 BUTTON
   read -r cx cy < <(probe client Wirewatch)
   # Wine takes the press where it saw the pointer last: it must see the move first.
   xdotool mousemove $((cx + 153)) $((cy + 141)) sleep 0.3 click "$1"
-}
-
-# ends_cleanly PID CAUSE: the program ends with status 0 and leaves no icon behind.
-ends_cleanly() {
-  wait_until 10 exited "$1" || fail "$2 did not end the program"
-  local status=0
-  wait "$1" || status=$?
-  [ $status -eq 0 ] || fail "exit status after $2: expected 0, got $status"
-  wait_until 5 has_icons 0 || fail "icons left after $2: $(icon_count)"
 }
 
 case $case_name in
@@ -151,7 +98,7 @@ icon_and_window)
   ok "hiding and showing keep the size"
   ;;
 traffic_picture)
-  [ "$private_net" = 1 ] || { echo "needs a private network namespace (root): skipped"; exit 77; }
+  [ "$private_net" = 1 ] || skip "needs a private network namespace (root)"
   start_with_icon pid
   icon=$(icon_windows | head -n 1)
   # The start-up picture is the lit one; once the ticks find no traffic it settles on idle.
@@ -204,13 +151,13 @@ label4_right_button)
   start_with_icon pid
   show_window
   click_label4 3
-  ends_cleanly "$pid" "a right click on the Bytes label"
+  ends_cleanly "$pid" "a right click on the Bytes label" has_icons 0
   ok "releasing the right button over the Bytes label ends the program and removes the icon"
   ;;
 close_request)
   start_with_icon pid
   probe close Wirewatch
-  ends_cleanly "$pid" "a close request from outside"
+  ends_cleanly "$pid" "a close request from outside" has_icons 0
   ok "a close request from outside ends the program and removes the icon"
   ;;
 tray_comes_back)

@@ -12,14 +12,13 @@
 #                      copyright file names the MIT licence
 set -u
 case_name=$1 build=$2 src=$3
-source "$src/tests/support/desktop_checks.sh"
+# shellcheck source=../../scripts/lib.sh
+source "$src/scripts/lib.sh"
 
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  stop_processes "${pids[@]}"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -97,18 +96,14 @@ files)
   ok "the install manifest removes every installed file"
   ;;
 installed_program)
-  has_desktop || { echo "no X display with a tray host: skipped"; exit 77; }
+  need_desktop
   install_or_fail
-  mkdir -m 700 "$work/run"
-  export XDG_RUNTIME_DIR=$work/run WIREWATCH_REGISTRY=$work/registry.sqlite3
-  export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
-  unset windir COMSPEC
+  private_session "$work"
   "$(installed_command "$prefix/etc/xdg/autostart/wirewatch.desktop")" >"$work/first.log" 2>&1 &
   pids+=($!)
   first=$!
   wait_until 10 has_icons 1 wirewatch || fail "no icon of the installed program (icons: $(icon_count wirewatch))"
-  double_click_icon wirewatch
-  wait_until 5 main_visible wirewatch || fail "a double click on the icon did not show the window"
+  show_window wirewatch
   ok "the installed program shows its icon, and its window on a double click"
   window=$(main_window wirewatch)
   class=$(xprop -id "$window" WM_CLASS)
