@@ -7,6 +7,7 @@
 #include <map>
 
 #include "QtTestSupport.h"
+#include "platform/ControlBuilder.h"
 #include "qt/QtForm.h"
 #include "qt/QtFormWindow.h"
 #include "qt/QtLabel.h"
@@ -19,10 +20,11 @@ constexpr QRgb kWhiteRgb = qRgb(255, 255, 255);
 constexpr QRgb kNavy = qRgb(0, 0, 0x40);
 
 ControlLayout SmallFonts(const char* name, const char* container, const char* caption) {
-  ControlLayout c = LabelAt(name, container, {150, 300, 1200, 255}, caption, Alignment::Right);
-  c.ForeColor = 0x80C0FF;
-  c.Font = {"Small Fonts", 6.75f};
-  return c;
+  return ControlBuilder::Label(name, container, {150, 300, 1200, 255})
+      .Caption(caption)
+      .Align(Alignment::Right)
+      .ForeColor(0x80C0FF)
+      .Font({"Small Fonts", 6.75f});
 }
 
 // Where the pixels of a caption's image are not transparent, the image placed at `at`.
