@@ -13,6 +13,7 @@
 #include <string>
 
 #include "linux/ProgramRegistry.h"
+#include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -37,33 +38,9 @@ std::string Said(const std::string& where, const std::function<void(ProgramRegis
   return ::testing::internal::GetCapturedStderr();
 }
 
-// What `body` returns, run in a child process.
-std::string InChild(const std::function<std::string()>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) return "pipe failed";
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const std::string said = body();
-    if (write(fds[1], said.data(), said.size()) < 0) _exit(2);
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string said;
-  char chunk[512];
-  for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) said.append(chunk, n);
-  close(fds[0]);
-  waitpid(pid, nullptr, 0);
-  return said;
-}
-
 // Said(), as a user without rights to the test's files: "nobody" when the tests run as root.
 std::string SaidAsAnotherUser(const std::string& where) {
-  return InChild([&] {
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-      return std::string("cannot drop privileges");
-    return Said(where);
-  });
+  return InChild([&] { return DropPrivileges() ? Said(where) : "cannot drop privileges"; });
 }
 
 int32_t SetDword(RegistryApi& registry, int32_t key, uint32_t value) {

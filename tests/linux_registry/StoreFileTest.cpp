@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "linux/SqliteRegistry.h"
+#include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -62,34 +63,6 @@ void Fill(const std::string& path, int values) {
   int32_t key = 0;
   ASSERT_EQ(CreateKey(store, "SOFTWARE\\Fill", KEY_ALL_ACCESS, &key), 0);
   for (int i = 0; i < values; ++i) ASSERT_EQ(SetDword(store, key, "v" + std::to_string(i), i), 0);
-}
-
-// Runs `body` in a child process; its text comes back to the caller.
-std::string InChild(const std::function<std::string()>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) return "pipe failed";
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    std::string report = body();
-    ssize_t ignored = write(fds[1], report.data(), report.size());
-    (void)ignored;
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string report;
-  char chunk[512];
-  for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) report.append(chunk, n);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return report;
-}
-
-// As a user without rights to the test's files: "nobody" when the tests run as root.
-bool DropPrivileges() {
-  if (geteuid() != 0) return true;
-  return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
 }
 
 class StoreFileTest : public ::testing::Test {

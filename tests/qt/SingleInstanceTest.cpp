@@ -15,28 +15,31 @@
 
 namespace {
 
+// A child process that takes the guard at `where` (as "nobody" where asked), reports through a
+// pipe whether it saw another instance, and waits to be killed.
+template <class Where>
+pid_t StartHolder(const Where& where, bool asNobody = false) {
+  int ready[2];
+  EXPECT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    if (asNobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    SingleInstance holder(where);
+    const char answer = holder.AnotherRunning() ? 'y' : 'n';
+    if (write(ready[1], &answer, 1) != 1) _exit(2);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char answer = 0;
+  EXPECT_EQ(read(ready[0], &answer, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(answer, 'n') << "the holder is the first instance";
+  return pid;
+}
+
 class SingleInstanceTest : public ::testing::Test {
  protected:
-  // A child process that takes the lock, reports through a pipe and waits to be killed.
-  pid_t StartHolder() {
-    int ready[2];
-    EXPECT_EQ(pipe(ready), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(ready[0]);
-      SingleInstance holder(lock);
-      const char answer = holder.AnotherRunning() ? 'y' : 'n';
-      if (write(ready[1], &answer, 1) != 1) _exit(2);
-      for (;;) pause();
-    }
-    close(ready[1]);
-    char answer = 0;
-    EXPECT_EQ(read(ready[0], &answer, 1), 1);
-    close(ready[0]);
-    EXPECT_EQ(answer, 'n') << "the holder is the first instance";
-    return pid;
-  }
-
   TempDir temp{"wirewatch-lock"};
   std::string dir = temp.path().string();
   std::string lock = dir + "/wirewatch.lock";
@@ -51,7 +54,7 @@ TEST_F(SingleInstanceTest, FirstHoldsTheLockAndLaterOnesSeeIt) {
 }
 
 TEST_F(SingleInstanceTest, ALiveProcessIsSeenAndOneKilledIsNot) {
-  pid_t holder = StartHolder();
+  pid_t holder = StartHolder(lock);
   EXPECT_TRUE(SingleInstance(lock).AnotherRunning()) << "live first instance";
   kill(holder, SIGKILL);
   int status = 0;
@@ -171,22 +174,7 @@ TEST_F(SingleInstanceTest, TheSocketTellsASecondInstanceAndGoesWithItsHolder) {
 TEST_F(SingleInstanceTest, ASocketThatAnotherUserHoldsTellsNothing) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   const std::string name = "wirewatch-test-other-" + std::to_string(getpid());
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t squatter = fork();
-  if (squatter == 0) {
-    close(ready[0]);
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    SingleInstance holder(SingleInstance::Place{"", name, ""});
-    const char answer = holder.AnotherRunning() ? 'y' : 'n';
-    if (write(ready[1], &answer, 1) != 1) _exit(2);
-    for (;;) pause();
-  }
-  close(ready[1]);
-  char answer = 0;
-  EXPECT_EQ(read(ready[0], &answer, 1), 1);
-  close(ready[0]);
-  EXPECT_EQ(answer, 'n');
+  pid_t squatter = StartHolder(SingleInstance::Place{"", name, ""}, true);
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(SingleInstance(SingleInstance::Place{"", name, ""}).AnotherRunning());
   const std::string said = ::testing::internal::GetCapturedStderr();
