@@ -10,7 +10,7 @@ class LinkTable;
 // GetIfTable over the live system (rtnetlink link statistics, /proc/net/dev counters, sysfs
 // speed). Whoever reads the table makes one and keeps it: it keeps what it learnt of the links
 // from one read to the next, and a thread for the reads that may wait for the kernel. It serves
-// the process that made it (see linux/LinkTable.h).
+// the process that made it (see linux/iftable/LinkTable.h).
 class LinuxIfTable {
  public:
   LinuxIfTable();

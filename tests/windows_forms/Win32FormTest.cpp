@@ -59,7 +59,7 @@ TEST_F(Win32FormTest, TheOuterRectangleIsInWholePixels) {
   const RECT expected{854, 562, 854 + 168, 562 + 175};
   EXPECT_TRUE(EqualRect(&outer, &expected)) << RectText(outer);
   // Less 3-pixel borders and a 16-pixel small caption: the client area that the Qt run time
-  // gives on every desktop too (qt/ToolWindowFrame).
+  // gives on every desktop too (qt/forms/ToolWindowFrame).
   RECT client;
   GetClientRect(form->Handle(), &client);
   const RECT windows{0, 0, 162, 153};
