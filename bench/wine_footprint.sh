@@ -21,10 +21,9 @@ for f in $linux build/win{32,64}/app/wirewatch.exe build/win{32,64}/bench/window
   [ -e "$f" ] || { echo "build first: $f (scripts/test.sh)" >&2; exit 1; }
 done
 source scripts/desktop.sh
-[ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 || desktop_start
+has_display || desktop_start
 work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work WIREWATCH_REGISTRY=$work/registry.sqlite3
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
+private_session "$work"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 cpu_of() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END{printf "%.4f", ns / 1e9}'; }
@@ -60,7 +59,7 @@ prefixes=()
 ns=""
 cleanup() {
   local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  stop_processes "${pids[@]}"
   for p in "${prefixes[@]}"; do WINEPREFIX=$p wineserver -k 2>/dev/null || true; done
   [ -z "$ns" ] || ip netns delete "$ns" 2>/dev/null || true
   rm -rf "$work"

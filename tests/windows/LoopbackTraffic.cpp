@@ -1,4 +1,4 @@
-#include "windows/LoopbackTraffic.h"
+#include "support/LoopbackTraffic.h"
 
 #include <vector>
 

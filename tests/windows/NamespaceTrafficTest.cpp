@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "iphelper/CIpHelper.h"
-#include "windows/LoopbackTraffic.h"
+#include "support/LoopbackTraffic.h"
 #include "windows/WindowsIfTable.h"
 
 namespace {
