@@ -51,14 +51,13 @@ for tool in ifstat nload xdotool script; do
 done
 [ "$(id -u)" -eq 0 ] || { echo "needs root, for the network namespaces" >&2; exit 1; }
 
-bin=${program[second]}  # for tests/e2e/lib.sh, whose helpers find the programs' windows
-source tests/e2e/lib.sh
 source scripts/desktop.sh
-[ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 || desktop_start
+work_session
+has_display || desktop_start
 namespaces=()
 footprint_cleanup() {
   set +e  # programs that ended already (the first ifstat, the first start of each build)
-  cleanup
+  work_cleanup
   local ns
   for ns in "${namespaces[@]}"; do ip netns delete "$ns" 2>/dev/null || true; done
 }

@@ -45,13 +45,10 @@ desktop_x11() {
 # desktop_x11_serves PID N: true once the server PID answers on display N and holds its lock;
 # false when it ends first (another server has the number) or has not answered within 10 s.
 desktop_x11_serves() {
-  local deadline=$((SECONDS + 10))
-  until xdpyinfo -display ":$2" >/dev/null 2>&1; do
-    ! exited "$1" && [ $SECONDS -le $deadline ] || return 1
-    sleep 0.1
-  done
-  [ "$(tr -cd 0-9 <"/tmp/.X$2-lock" 2>/dev/null)" = "$1" ]
+  wait_until 10 desktop_x11_answers "$@" && ! exited "$1" &&
+    [ "$(tr -cd 0-9 <"/tmp/.X$2-lock" 2>/dev/null)" = "$1" ]
 }
+desktop_x11_answers() { exited "$1" || xdpyinfo -display ":$2" >/dev/null 2>&1; }
 
 # desktop_trayer: an XEmbed tray at the bottom right of DISPLAY.
 desktop_trayer() {

@@ -65,6 +65,26 @@ private_session() {
   unset windir COMSPEC
 }
 
+# work_session: a fresh work directory, `work`, with the private session of the programs the
+# caller starts (readable by those that run as another user), and the empty arrays `pids` and
+# `logs` for them. At exit work_cleanup stops every process in `pids` and the desktop, where
+# scripts/desktop.sh started one, and removes the directory; WIREWATCH_E2E_LOGS names a
+# directory that keeps the files in `logs`.
+work_session() {
+  work=$(mktemp -d)
+  chmod 755 "$work"
+  pids=()
+  logs=()
+  trap work_cleanup EXIT
+  private_session "$work"
+}
+work_cleanup() {
+  stop_processes "${pids[@]}"
+  declare -F desktop_stop >/dev/null && desktop_stop
+  [ -z "${WIREWATCH_E2E_LOGS:-}" ] || cp "${logs[@]}" "$WIREWATCH_E2E_LOGS/" 2>/dev/null
+  rm -rf "$work"
+}
+
 # --- the X server -----------------------------------------------------------------------------
 has_display() { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }
 # has_desktop: DISPLAY names an X server with a tray host.
@@ -74,6 +94,22 @@ need_desktop() {
   has_desktop || skip "no tray host"
 }
 screen_size() { xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2]}'; }
+geometry() {  # geometry WINDOW: "X Y W H" of the window on the screen
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+# frame_extents WINDOW: "LEFT RIGHT TOP BOTTOM" of the frame a window manager draws around the
+# window, "0 0 0 0" where none does.
+frame_extents() {
+  local extents
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)
+  echo "${extents:-0 0 0 0}"
+}
+work_area() {  # "X Y W H" of the work area, the whole screen where no window manager tells
+  local area
+  area=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *//p' | tr -d , | cut -d' ' -f1-4)
+  echo "${area:-0 0 $(screen_size)}"
+}
 
 # brightness WINDOW: the mean grey level of the window's picture, 0 to 1.
 brightness() {
@@ -103,6 +139,7 @@ main_window() {  # main_window [NAME]: shown or not
   done
   return 1
 }
+first_icon() { icon_windows "$@" | head -n 1; }  # first_icon [NAME...]
 icon_count() { icon_windows "$@" | wc -l; }  # icon_count [NAME...]
 has_icons() {  # has_icons COUNT [NAME...]
   local count=$1
@@ -117,10 +154,9 @@ main_visible() {  # main_visible [NAME]
 main_hidden() { ! main_visible "$@"; }
 
 double_click_icon() {  # double_click_icon [NAME...]: on the first icon
-  local icon
-  icon=$(icon_windows "$@" | head -n 1)
-  xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 120 1
+  xdotool mousemove --window "$(first_icon "$@")" 8 8 click --repeat 2 --delay 120 1
 }
+icon_brightness() { brightness "$(first_icon "$@")"; }  # icon_brightness [NAME...]
 show_window() {  # show_window [NAME]
   double_click_icon "$@"
   wait_until 5 main_visible "$@" || fail "a double click on the icon did not show the window"

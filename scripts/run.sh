@@ -5,6 +5,7 @@
 # until interrupted; then it stops everything it started.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 scripts/deps.sh
 # Only the program is built; a tree that is already configured (by scripts/test.sh, say) keeps
 # its options, and one that is up to date costs nothing.
@@ -12,7 +13,7 @@ scripts/deps.sh
 cmake --build --preset release --target wirewatch -j "$(nproc)" >/dev/null
 bin=build/release/app/wirewatch
 
-if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+if has_display; then
   exec "$bin"
 fi
 
@@ -35,31 +36,17 @@ trap stop EXIT
 "$bin" &
 monitor=$!
 
-# windows TEST: the program's visible windows whose title passes `[ "$title" TEST Wirewatch ]`:
-# the icon's (!=) or the window's (=). Its status is 0 whatever it finds, as `set -e` needs.
-windows() {
-  local w
-  for w in $(xdotool search --onlyvisible --classname '^wirewatch$' 2>/dev/null || true); do
-    if [ "$(xdotool getwindowname "$w" 2>/dev/null)" "$1" Wirewatch ]; then echo "$w"; fi
-  done
-}
-# Waits are sleeps in the background, so that a signal is handled at once.
+# The screenshots' waits are sleeps in the background, so that a signal is handled at once.
 pause() {
   sleep "$1" &
   sleeper=$!
   wait "$sleeper"
 }
 
-icon=""
-for _ in $(seq 100); do
-  icon=$(windows !=)
-  icon=${icon%%$'\n'*}
-  [ -n "$icon" ] && break
-  pause 0.1
-done
-if [ -n "$icon" ]; then
-  xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 120 1 || true
-  for _ in $(seq 50); do [ -n "$(windows =)" ] && break; pause 0.1; done
+icon_shown() { [ -n "$(first_icon)" ]; }
+if wait_until 10 icon_shown; then
+  double_click_icon || true
+  wait_until 5 main_visible || true
 else
   echo "run.sh: the tray icon did not appear" >&2
 fi

@@ -25,6 +25,7 @@ std::optional<LinkAttributes> LinkAttributes::FromNewLink(std::span<const uint8_
   link.operState = attributes.Value<uint8_t>(IFLA_OPERSTATE).value_or(IF_OPER_UNKNOWN);
   link.mtu = attributes.Value<uint32_t>(IFLA_MTU).value_or(0);
   link.txQueueLen = attributes.Value<uint32_t>(IFLA_TXQLEN).value_or(0);
+  link.master = static_cast<int32_t>(attributes.Value<uint32_t>(IFLA_MASTER).value_or(0));
   if (auto address = attributes.Get(IFLA_ADDRESS))
     link.address.assign(address->begin(), address->end());
   return link;
@@ -73,6 +74,10 @@ uint32_t LinkAttributes::OperStatus() const {
   }
 }
 
+bool LinkAttributes::Up() const {
+  return (flags & IFF_UP) != 0;
+}
+
 uint32_t LinkAttributes::AdminStatus() const {
-  return (flags & IFF_UP) ? IfTable::MIB_IF_ADMIN_STATUS_UP : IfTable::MIB_IF_ADMIN_STATUS_DOWN;
+  return Up() ? IfTable::MIB_IF_ADMIN_STATUS_UP : IfTable::MIB_IF_ADMIN_STATUS_DOWN;
 }

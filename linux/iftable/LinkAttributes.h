@@ -17,6 +17,7 @@ struct LinkAttributes {
   uint32_t mtu = 0;
   std::vector<uint8_t> address{};
   uint32_t txQueueLen = 0;
+  int32_t master = 0;  // the link this one is enslaved to (a bond's, a bridge's), or 0
 
   bool operator==(const LinkAttributes&) const = default;
 
@@ -32,4 +33,6 @@ struct LinkAttributes {
   uint32_t OperStatus() const;
   // 1 when the interface is administratively up, else 2.
   uint32_t AdminStatus() const;
+  // Whether the link is administratively up (IFF_UP).
+  bool Up() const;
 };

@@ -21,6 +21,10 @@ constexpr int kDumpAttempts = 3;
 // program's two reads a second).
 constexpr uint32_t kFirstStatsBackOff = 2;
 constexpr uint32_t kLastStatsBackOff = 128;
+// The live links' counters are asked for one by one where at most one link in this many is
+// live: each answer is a datagram of its own, a system call (about 2 µs), where a dump costs
+// the kernel about 0.66 µs a link.
+constexpr size_t kAskOneIn = 8;
 
 template <class T>
 std::span<const uint8_t> BytesOf(const T& header) {
@@ -56,9 +60,10 @@ bool LinkReader::ReadNetlinkOnce() {
   if (linkCounters_) {
     --statsRetryIn_;
   } else {
-    if (linksStale_) ok = DumpLinks();
+    const bool dumped = linksStale_;
+    if (dumped) ok = DumpLinks();
     if (sources_.betweenDumps) sources_.betweenDumps();
-    Result counted = ok ? DumpCounters() : Result::Failed;
+    Result counted = ok ? TakeCounters(dumped) : Result::Failed;
     // Links announced since the last read: read them, and their counters, again.
     if (counted == Result::Done && linksStale_) {
       ok = DumpLinks();
@@ -168,6 +173,40 @@ bool LinkReader::DumpLinks() {
   return true;
 }
 
+NetlinkSocket::DumpResult LinkReader::TakeCounters(bool linksDumped) {
+  if (!linksDumped && AskLive()) return NetlinkSocket::DumpResult::Done;
+  return DumpCounters();
+}
+
+// Where the latest read counted every row and no change of links was announced since, the
+// counters of the links that stand still are those it took: only the live links are asked for.
+bool LinkReader::AskLive() {
+  const size_t live = asks_.size() / sizeof(if_stats_msg);
+  if (!laid_ || !standingValid_ || refusesAsks_ || live * kAskOneIn > slots_.size()) return false;
+  // The announcements queued before the requests come before their answers; with no request,
+  // they are taken on their own.
+  if (live == 0 && !counters_->TakeNotifications()) return false;
+  cursor_ = 0;
+  auto result =
+      counters_->Ask(RTM_GETSTATS, asks_, sizeof(if_stats_msg),
+                     [&](uint16_t type, uint16_t, auto payload) { Stats(type, payload); });
+  oversized_ = oversized_ || result == NetlinkSocket::DumpResult::Oversized;
+  // A link gone meanwhile is refused with ENODEV, and announced; any other refusal is the
+  // kernel's not knowing the request, which the dump serves instead from now on.
+  if (result == NetlinkSocket::DumpResult::Refused && counters_->Error() != ENODEV)
+    refusesAsks_ = true;
+  if (result != NetlinkSocket::DumpResult::Done || counted_ != live) return false;
+  for (size_t slot = 0; slot < slots_.size(); ++slot)
+    if (countedIn_[slot] != read_) CountSlot(slot, LinkCounters(standing_[slot]));
+  return true;
+}
+
+void LinkReader::Stats(uint16_t type, std::span<const uint8_t> payload) {
+  int32_t index = 0;
+  if (type != RTM_NEWSTATS) return;
+  if (auto c = LinkCounters::FromNewStats(payload, index)) Count(index, *c);
+}
+
 NetlinkSocket::DumpResult LinkReader::DumpCounters() {
   if_stats_msg request{};
   request.family = AF_UNSPEC;
@@ -178,12 +217,7 @@ NetlinkSocket::DumpResult LinkReader::DumpCounters() {
     cursor_ = 0;
     result = counters_->Dump(
         RTM_GETSTATS, BytesOf(request),
-        [&](uint16_t type, uint16_t, auto payload) {
-          int32_t index = 0;
-          if (type != RTM_NEWSTATS) return;
-          if (auto c = LinkCounters::FromNewStats(payload, index)) Count(index, *c);
-        },
-        interrupted);
+        [&](uint16_t type, uint16_t, auto payload) { Stats(type, payload); }, interrupted);
     if (result != NetlinkSocket::DumpResult::Done) break;
   }
   oversized_ = oversized_ || result == NetlinkSocket::DumpResult::Oversized;
@@ -222,9 +256,24 @@ void LinkReader::Describe(Link& link) {
 }
 
 void LinkReader::Lay() {
+  std::set<int32_t> masters;
+  for (const auto& [index, link] : links_)
+    if (link.attributes.master != 0) masters.insert(link.attributes.master);
   slots_.clear();
-  for (const auto& [index, link] : links_) slots_.push_back(index);
+  asks_.clear();
+  for (const auto& [index, link] : links_) {
+    slots_.push_back(index);
+    if (!link.attributes.Up() && !masters.count(index)) continue;
+    if_stats_msg request{};
+    request.family = AF_UNSPEC;
+    request.ifindex = static_cast<uint32_t>(index);
+    request.filter_mask = IFLA_STATS_FILTER_BIT(IFLA_STATS_LINK_64);
+    const auto bytes = BytesOf(request);
+    asks_.insert(asks_.end(), bytes.begin(), bytes.end());
+  }
   countedIn_.assign(slots_.size(), 0);
+  standing_.assign(slots_.size(), LinkCounters{});
+  standingValid_ = false;
   counted_ = 0;
   ++layout_;
   laid_ = true;
@@ -246,7 +295,6 @@ void LinkReader::Prepare(LinkSnapshot& out) const {
 
 void LinkReader::Count(int32_t index, const LinkCounters& counters) {
   if (!laid_) Lay();
-  Prepare(*target_);
   size_t slot = cursor_;
   if (slot >= slots_.size() || slots_[slot] != index)
     slot = std::lower_bound(slots_.begin(), slots_.end(), index) - slots_.begin();
@@ -254,8 +302,14 @@ void LinkReader::Count(int32_t index, const LinkCounters& counters) {
     linksStale_ = true;  // a link that came after the latest dump of the links
     return;
   }
+  CountSlot(slot, counters);
+}
+
+void LinkReader::CountSlot(size_t slot, const LinkCounters& counters) {
+  Prepare(*target_);
   LinkRow::Counters(target_->table.data() + IfTable::kHeaderSize + IfTable::kRowSize * slot,
                     counters);
+  standing_[slot] = counters;
   if (countedIn_[slot] != read_) ++counted_;
   countedIn_[slot] = read_;
   cursor_ = slot + 1;
@@ -306,5 +360,6 @@ void LinkReader::Render(LinkSnapshot& out) {
     out.layout = 0;
     laid_ = false;
   }
+  standingValid_ = counted_ == slots_.size();
   LittleEndian::Put32(out.table.data(), static_cast<uint32_t>(rows));
 }

@@ -50,6 +50,22 @@ struct LinkTableSources {
 // counter dump is asked again after a back-off. Where rtnetlink cannot be used, /proc/net/dev
 // and sysfs give the table instead.
 //
+// With many links, most of a counter dump is the kernel gathering the statistics of links that
+// pass no traffic (a veth's are summed over every CPU, its own and its peer's). A link that is
+// not up sends nothing and is given nothing, so its byte counters stand still: the stack
+// refuses to send on it, its queue is stopped, and a veth counts a packet (as its peer's sent
+// and its own received) only once it was delivered, which a link that is down refuses. So where
+// few links are live, a read that follows one that counted every row, with no change of links
+// announced between, asks the kernel for the counters of the live links alone, in one datagram
+// of RTM_GETSTATS requests, and the others keep the counters of the latest read. Live are the
+// links that are up and those that others are enslaved to, since a bond's counters are its
+// members' sums and move while it is down. A link going up or down is announced, and a read
+// that takes the announcement dumps the links and then all their counters, after the change:
+// the counters kept for a link that is down were read after it went down, and those of a link
+// that came up are read from the first read that knows it, so no byte is lost or counted
+// twice. Even a packet that a veth's peer sends past its queue, with a packet socket, counts as
+// a drop on the peer (Linux 7.3), none on the link that is down.
+//
 // dwLastChange is the up-time (steady clock, hundredths of a second) at which the link was
 // first seen in its current status; links that are there at the first read have been in it
 // since before the table was watched, and report 0 for it, as SNMP's ifLastChange does.
@@ -76,12 +92,16 @@ class LinkReader {
   void Disconnect();
   void Announced(uint16_t type, std::span<const uint8_t> payload);
   bool DumpLinks();
+  NetlinkSocket::DumpResult TakeCounters(bool linksDumped);
+  bool AskLive();
+  void Stats(uint16_t type, std::span<const uint8_t> payload);
   NetlinkSocket::DumpResult DumpCounters();
   void Update(const std::vector<LinkAttributes>& current);
   void Describe(Link& link);
   void Lay();
   void Prepare(LinkSnapshot& out) const;
   void Count(int32_t index, const LinkCounters& counters);
+  void CountSlot(size_t slot, const LinkCounters& counters);
   void Render(LinkSnapshot& out);
 
   LinkTableSources sources_;
@@ -117,4 +137,10 @@ class LinkReader {
   size_t counted_ = 0;               // rows counted in this read
   size_t cursor_ = 0;                // the row the next counters most likely belong to
   bool laid_ = false;
+  // Per row, the counters of the latest read, which stand for a link that is not live; valid
+  // where that read counted every row.
+  std::vector<LinkCounters> standing_;
+  bool standingValid_ = false;
+  std::vector<uint8_t> asks_;  // the RTM_GETSTATS requests (if_stats_msg) of the live links
+  bool refusesAsks_ = false;   // the kernel does not answer them
 };

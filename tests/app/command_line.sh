@@ -7,7 +7,8 @@
 #   no_display  no display, or one that nobody serves: one line on stderr and status 1
 set -u
 case_name=$1 program=$2
-source "$(dirname "$0")/../support/desktop_checks.sh"
+# shellcheck source=../../scripts/lib.sh
+source "$(dirname "$0")/../../scripts/lib.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

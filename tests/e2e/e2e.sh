@@ -6,8 +6,9 @@
 set -u
 case_name=$1 bin=$2 wm_close=$3 traffic=$4
 
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then echo "no X display: skipped"; exit 77; fi
-if ! xdotool search --classname trayer >/dev/null 2>&1; then echo "no tray host: skipped"; exit 77; fi
+# shellcheck source=../../scripts/lib.sh
+source "$(dirname "$0")/../../scripts/lib.sh"
+need_desktop
 
 start_with_icon() {  # start_with_icon VAR
   start_monitor "$1"
@@ -51,8 +52,6 @@ icon_and_window)
 traffic_picture)
   [ $private_net -eq 1 ] || skip "needs a private network namespace (root)"
   start_with_icon pid
-  icon=$(icon_windows | head -n 1)
-  icon_brightness() { brightness "$icon"; }
   follows_traffic "$pid" icon_brightness
   ;;
 desktop_theme)

@@ -328,7 +328,6 @@ xembed_late)
     [ $round = restarted ] || stop_host "$tray"
   done
   if [ $private_net -eq 1 ]; then
-    icon_brightness() { brightness "$(icon_windows | head -n 1)"; }
     follows_traffic "$monitor" icon_brightness
   fi
   show_window
@@ -522,7 +521,6 @@ bus_gone)
   wait_until 10 has_icons 1 || fail "the icon did not come back in an XEmbed tray"
   ok "the icon comes back with an XEmbed tray"
   if [ $private_net -eq 1 ]; then
-    icon_brightness() { brightness "$(icon_windows | head -n 1)"; }
     follows_traffic "$monitor" icon_brightness
   fi
   stop_host "$xvfb"

@@ -1,23 +1,11 @@
-# Sourced by the end-to-end scripts: a work directory, the program's logs, starting the program
-# in a network namespace of its own, and checks of where its window stands and of its picture.
-# Waiting, verdicts and finding the program's windows are scripts/lib.sh's. Expects bin to name
-# the program.
+# Sourced by the end-to-end scripts: the case's work directory (scripts/lib.sh's work_session),
+# the program's logs, starting the program in a network namespace of its own, and checks of where
+# its window stands and of its picture. Waiting, verdicts, the window geometry and finding the
+# program's windows are scripts/lib.sh's. Expects bin to name the program.
 # shellcheck source=../../scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
-work=$(mktemp -d)
-chmod 755 "$work"  # programs that run as another user find their files below
-pids=()
-logs=()
-cleanup() {
-  stop_processes "${pids[@]}"
-  declare -F desktop_stop >/dev/null && desktop_stop
-  # WIREWATCH_E2E_LOGS names a directory that keeps the logs of every case.
-  [ -z "${WIREWATCH_E2E_LOGS:-}" ] || cp "${logs[@]}" "$WIREWATCH_E2E_LOGS/" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-private_session "$work"
+work_session
 
 # new_log VAR NAME: a log file of its own for every program started; its path goes to VAR.
 new_log() {
@@ -54,24 +42,6 @@ in_net_of() {  # in_net_of PID COMMAND...
 # close_window WINDOW PID: a window manager's close request.
 close_window() {
   "$wm_close" "$1"
-}
-
-geometry() {  # geometry WINDOW: "X Y W H" of the window on the screen
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-    /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
-}
-
-# frame_extents WINDOW: "LEFT RIGHT TOP BOTTOM" of the frame a window manager draws around the
-# window, "0 0 0 0" where none does.
-frame_extents() {
-  local extents
-  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)
-  echo "${extents:-0 0 0 0}"
-}
-work_area() {  # "X Y W H" of the work area, the whole screen where no window manager tells
-  local area
-  area=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *//p' | tr -d , | cut -d' ' -f1-4)
-  echo "${area:-0 0 $(screen_size)}"
 }
 
 # check_placed WINDOW: the client area is the one Windows gives the 2520 x 2635-twip outer

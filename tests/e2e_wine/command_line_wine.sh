@@ -6,10 +6,10 @@
 #               uncaught exception
 set -u
 case_name=$1 exe=$2 wine_run=$3
+# shellcheck source=../../scripts/lib.sh
+source "$(dirname "$0")/../../scripts/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-ok() { echo "ok: $*"; }
 
 run() {  # run [NAME=VALUE...] -- ARGUMENT...: status in $status, output in out and err
   local settings=()

@@ -100,21 +100,20 @@ icon_and_window)
 traffic_picture)
   [ "$private_net" = 1 ] || skip "needs a private network namespace (root)"
   start_with_icon pid
-  icon=$(icon_windows | head -n 1)
   # The start-up picture is the lit one; once the ticks find no traffic it settles on idle.
   steady() {
     local a b
-    a=$(brightness "$icon"); sleep 1; b=$(brightness "$icon")
+    a=$(icon_brightness); sleep 1; b=$(icon_brightness)
     [ "$a" = "$b" ] && idle=$b
   }
   wait_until 15 steady || fail "the picture did not settle while there was no traffic"
   probe traffic 8 &
   pids+=($!)
-  lit_up() { lit=$(brightness "$icon"); awk -v l="$lit" -v i="$idle" 'BEGIN{exit !(l > i + 0.03)}'; }
+  lit_up() { lit=$(icon_brightness); awk -v l="$lit" -v i="$idle" 'BEGIN{exit !(l > i + 0.03)}'; }
   wait_until 7 lit_up || fail "the picture did not light up while traffic flowed (idle $idle, last $lit)"
   ok "traffic lights the picture (idle $idle, traffic $lit)"
   wait "${pids[-1]}"
-  back_to_idle() { now=$(brightness "$icon"); awk -v a="$now" -v i="$idle" 'BEGIN{exit !(a <= i + 0.01)}'; }
+  back_to_idle() { now=$(icon_brightness); awk -v a="$now" -v i="$idle" 'BEGIN{exit !(a <= i + 0.01)}'; }
   wait_until 10 back_to_idle || fail "the picture stayed lit after the traffic stopped ($now, idle $idle)"
   ok "the picture goes back to idle when the traffic stops"
   ;;

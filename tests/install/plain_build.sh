@@ -6,8 +6,9 @@
 # one of the packages that the README lists or to what they depend on.
 set -u
 src=$1
-source "$src/tests/support/desktop_checks.sh"
-git -C "$src" rev-parse --git-dir >/dev/null 2>&1 || { echo "not a git checkout: skipped"; exit 77; }
+# shellcheck source=../../scripts/lib.sh
+source "$src/scripts/lib.sh"
+git -C "$src" rev-parse --git-dir >/dev/null 2>&1 || skip "not a git checkout"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

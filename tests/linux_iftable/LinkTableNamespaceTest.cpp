@@ -233,6 +233,19 @@ TEST(LinkTableInNamespace, LinksWithLongMessagesAreReadInFull) {
   });
 }
 
+// Ten UDP datagrams of 1000 bytes to `address`.
+void SendTo(const char* address) {
+  int s = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(9);
+  inet_pton(AF_INET, address, &to.sin_addr);
+  std::vector<char> payload(1000, 'x');
+  for (int i = 0; i < 10; ++i)
+    sendto(s, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  close(s);
+}
+
 TEST(LinkTableInNamespace, CountersFollowTraffic) {
   InPrivateNetns([] {
     ASSERT_EQ(Ip("link add wwa type veth peer name wwb"), 0);
@@ -243,15 +256,7 @@ TEST(LinkTableInNamespace, CountersFollowTraffic) {
     // Router solicitations and the like may add a little; a ping of a known size adds more.
     ASSERT_EQ(Ip("addr add 10.77.0.1/24 dev wwa"), 0);
     ASSERT_EQ(Ip("neigh add 10.77.0.2 lladdr 02:00:00:00:00:02 dev wwa"), 0);
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(9);
-    inet_pton(AF_INET, "10.77.0.2", &to.sin_addr);
-    std::vector<char> payload(1000, 'x');
-    for (int i = 0; i < 10; ++i)
-      sendto(s, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    close(s);
+    SendTo("10.77.0.2");
     auto after = reader.Read();
     EXPECT_GE(after["wwa"]->OctetsSent() - before["wwa"]->OctetsSent(), 10 * 1000);
     EXPECT_GE(after["wwb"]->OctetsReceived() - before["wwb"]->OctetsReceived(), 10 * 1000);
@@ -293,6 +298,49 @@ TEST(LinkTableInNamespace, CountersComeFromTheFileForAFewDozenLinksAndFromTheDum
             << c.pairs << " pairs, read " << read;
       }
     }
+  });
+}
+
+// Among many links that are down, where a read asks the kernel for the counters of the live
+// links alone, every row's octets are the kernel's as links go up, pass traffic and go down.
+// IPv6 is off, so that nothing but the test's datagrams moves the counters between the read
+// and the look at sysfs.
+TEST(LinkTableInNamespace, AmongManyLinksDownEveryRowCountsAsTheKernelAsLinksGoUpAndDown) {
+  InPrivateNetns([] {
+    std::ofstream("/proc/sys/net/ipv6/conf/default/disable_ipv6") << "1";
+    std::ofstream("/proc/sys/net/ipv6/conf/all/disable_ipv6") << "1";
+    AddPairs(0, 40);
+    Reader reader;
+    auto expectKernelsOctets = [&](const char* step) {
+      for (const auto& [name, row] : reader.Read()) {
+        const auto kernels = [&](const char* counter) {
+          return static_cast<uint32_t>(std::stoull(Sysfs(name, counter)));
+        };
+        EXPECT_EQ(static_cast<uint32_t>(row->OctetsSent()), kernels("statistics/tx_bytes"))
+            << name << " " << step;
+        EXPECT_EQ(static_cast<uint32_t>(row->OctetsReceived()), kernels("statistics/rx_bytes"))
+            << name << " " << step;
+      }
+    };
+    expectKernelsOctets("at first");
+    ASSERT_EQ(Ip("link set wwp7a up"), 0);
+    ASSERT_EQ(Ip("link set wwp7b up"), 0);
+    ASSERT_EQ(Ip("addr add 10.78.0.1/24 dev wwp7a"), 0);
+    ASSERT_EQ(Ip("neigh add 10.78.0.2 lladdr 02:00:00:00:00:02 dev wwp7a"), 0);
+    expectKernelsOctets("up");
+    for (const char* step : {"traffic", "more traffic"}) {
+      SendTo("10.78.0.2");
+      expectKernelsOctets(step);
+    }
+    SendTo("10.78.0.2");
+    ASSERT_EQ(Ip("link set wwp7b down"), 0);  // the traffic before it is read after it
+    SendTo("10.78.0.2");                      // dropped, the peer being down
+    expectKernelsOctets("peer down");
+    expectKernelsOctets("peer still down");
+    ASSERT_EQ(Ip("link set wwp7b up"), 0);
+    reader.ReadUntilStatus("wwp7a", 5);
+    SendTo("10.78.0.2");
+    expectKernelsOctets("peer up again");
   });
 }
 

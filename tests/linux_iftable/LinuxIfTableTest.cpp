@@ -1,20 +1,37 @@
-#include <arpa/inet.h>
+// The Linux table under the interface-table contract, and what only it promises: the links
+// and the counters of /proc/net/dev.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
-#include <thread>
 
+#include "contract/IfTableContract.h"
 #include "iphelper/CIpHelper.h"
 #include "linux/LinuxIfTable.h"
-#include "runtime/Narrow.h"
+#include "support/LoopbackTraffic.h"
 
 namespace {
+
+IfTableTarget Linux() {
+  IfTableTarget target;
+  target.name = "LinuxIfTable";
+  target.make = [] {
+    auto table = std::make_shared<LinuxIfTable>();
+    return GetIfTableFn([table](uint8_t* pIfTable, uint32_t* pdwSize, int32_t bOrder) {
+      return table->GetIfTable(pIfTable, pdwSize, bOrder);
+    });
+  };
+  target.sendLoopback = SendLoopbackTraffic;
+  target.differs.namesAreLinkNames = true;
+  target.differs.rowsInIndexOrder = true;
+  target.differs.sizesAFilledTable = true;
+  target.differs.loopbackAddressSize = 6;
+  return target;
+}
+
+INSTANTIATE_TEST_SUITE_P(Linux, IfTableContract, ::testing::Values(Linux()), IfTableTargetName);
 
 struct Octets {
   uint32_t in = 0, out = 0;
@@ -44,30 +61,19 @@ bool Between(uint32_t before, uint32_t value, uint32_t after) {
   return value - before <= after - before;
 }
 
-CIpHelper LiveHelper(LinuxIfTable& table, int* boxes = nullptr) {
-  return CIpHelper(table.Function(), [boxes](const std::string&, const std::string&) {
-    if (boxes) ++*boxes;
-  });
-}
-
+// Every link of /proc/net/dev has its row, named as there, with the counters read there.
 TEST(LiveTable, MatchesProcNetDev) {
   int boxes = 0;
   LinuxIfTable table;
-  CIpHelper helper = LiveHelper(table, &boxes);
+  CIpHelper helper(table.Function(), [&](const std::string&, const std::string&) { ++boxes; });
   auto before = ProcNetDev();
   auto col = helper.Interfaces();
   auto after = ProcNetDev();
   EXPECT_EQ(boxes, 0);
 
   std::map<std::string, std::shared_ptr<CInterface>> byName;
-  int32_t lastIndex = 0;
-  for (const auto& r : *col) {
-    byName[r->InterfaceName()] = r;
-    EXPECT_GT(r->InterfaceIndex(), lastIndex) << "rows in index order: " << r->InterfaceName();
-    lastIndex = r->InterfaceIndex();
-  }
+  for (const auto& r : *col) byName[r->InterfaceName()] = r;
   ASSERT_EQ(byName.size(), before.size());
-  int32_t received = 0, sent = 0;
   for (const auto& [name, b] : before) {
     ASSERT_TRUE(byName.count(name)) << name << " is in /proc/net/dev but not in the table";
     const auto& r = byName[name];
@@ -77,89 +83,7 @@ TEST(LiveTable, MatchesProcNetDev) {
         << name << " received " << in << " not within " << b.in << ".." << after[name].in;
     EXPECT_TRUE(Between(b.out, out, after[name].out))
         << name << " sent " << out << " not within " << b.out << ".." << after[name].out;
-    received = WrappingAdd(received, r->OctetsReceived());
-    sent = WrappingAdd(sent, r->OctetsSent());
   }
-  EXPECT_EQ(helper.BytesReceived(), received);
-  EXPECT_EQ(helper.BytesSent(), sent);
-  ASSERT_TRUE(byName.count("lo"));
-  EXPECT_EQ(byName["lo"]->InterfaceType(), 24);
-  EXPECT_EQ(byName["lo"]->InterfaceDescription(), "lo");
-}
-
-// Sends `bytes` from one TCP socket to another over 127.0.0.1, all inside this process.
-void LoopbackTransfer(size_t bytes) {
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  std::thread sender([address, bytes] {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    if (connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-      std::vector<char> chunk(64 * 1024, 'x');
-      for (size_t left = bytes; left > 0;) {
-        ssize_t n = send(s, chunk.data(), std::min(left, chunk.size()), 0);
-        if (n <= 0) break;
-        left -= static_cast<size_t>(n);
-      }
-    }
-    close(s);
-  });
-  int peer = accept(listener, nullptr, nullptr);
-  size_t got = 0;
-  std::vector<char> buffer(64 * 1024);
-  for (ssize_t n; peer >= 0 && (n = recv(peer, buffer.data(), buffer.size(), 0)) > 0;)
-    got += static_cast<size_t>(n);
-  sender.join();
-  close(peer);
-  close(listener);
-  ASSERT_EQ(got, bytes);
-}
-
-TEST(LiveTable, LoopbackTransferRaisesBytesReceived) {
-  constexpr size_t kBytes = 8 * 1024 * 1024;
-  LinuxIfTable table;
-  CIpHelper helper = LiveHelper(table);
-  auto lo = [](const std::shared_ptr<CInterfaces>& col) {
-    for (const auto& r : *col)
-      if (r->InterfaceName() == "lo") return r;
-    return std::shared_ptr<CInterface>();
-  };
-  auto before = lo(helper.Interfaces());
-  int32_t totalBefore = helper.BytesReceived();
-  ASSERT_NE(before, nullptr);
-  LoopbackTransfer(kBytes);
-  auto after = lo(helper.Interfaces());
-  ASSERT_NE(after, nullptr);
-  auto loGrowth =
-      static_cast<uint32_t>(WrappingSub(after->OctetsReceived(), before->OctetsReceived()));
-  auto totalGrowth = static_cast<uint32_t>(WrappingSub(helper.BytesReceived(), totalBefore));
-  EXPECT_GE(loGrowth, kBytes);
-  EXPECT_GE(totalGrowth, kBytes);
-}
-
-TEST(LiveTable, TwoCallProtocol) {
-  LinuxIfTable table;
-  uint32_t size = 0;
-  ASSERT_EQ(table.GetIfTable(nullptr, &size, 0), 122u);
-  ASSERT_GE(size, 4u + 860u);
-  ASSERT_EQ((size - 4) % 860, 0u);
-  std::vector<uint8_t> small(size - 1);
-  uint32_t smallSize = size - 1;
-  EXPECT_EQ(table.GetIfTable(small.data(), &smallSize, 0), 122u);
-  EXPECT_EQ(smallSize, size) << "a short buffer keeps the snapshot for the next fill call";
-  std::vector<uint8_t> buffer(size);
-  uint32_t filled = size;
-  EXPECT_EQ(table.GetIfTable(buffer.data(), &filled, 0), 0u);
-  EXPECT_EQ(filled, size);
-  uint32_t rows = buffer[0] | buffer[1] << 8 | buffer[2] << 16 | uint32_t{buffer[3]} << 24;
-  EXPECT_EQ(4 + 860 * rows, size);
-  EXPECT_EQ(table.GetIfTable(nullptr, nullptr, 0), 87u);
 }
 
 }  // namespace

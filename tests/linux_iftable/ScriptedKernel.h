@@ -31,11 +31,14 @@ class ScriptedKernel {
     int32_t index;
     std::string name;
     uint64_t inOctets, outOctets;
+    bool up = true;
   };
   std::vector<Link> links;
   // Answers in place of the model's for request `type` with sequence `seq`; none keeps the
-  // model's. Called on the kernel's threads, one request at a time.
+  // model's. Called on the kernel's threads, one request at a time: each of a datagram's.
   std::function<std::optional<Datagrams>(uint16_t type, uint32_t seq)> answer;
+  // The same for RTM_GETSTATS of one link (no NLM_F_DUMP), in place of `answer`.
+  std::function<std::optional<Datagrams>(uint32_t seq)> answerOne;
 
   ~ScriptedKernel() {
     for (int fd : peers_) shutdown(fd, SHUT_RDWR);
@@ -71,6 +74,11 @@ class ScriptedKernel {
     std::lock_guard lock(mutex_);
     return requests_;
   }
+  // The links asked for one by one (RTM_GETSTATS without NLM_F_DUMP) so far, in order.
+  std::vector<int32_t> Asked() {
+    std::lock_guard lock(mutex_);
+    return asked_;
+  }
 
   // The model's answer to a dump of `type`: one message per link, then the end of the dump.
   Datagrams Model(uint16_t type, uint32_t seq) const {
@@ -82,6 +90,13 @@ class ScriptedKernel {
     auto done = Done(seq, 0);
     datagram.insert(datagram.end(), done.begin(), done.end());
     return {datagram};
+  }
+
+  // The model's answer to RTM_GETSTATS for the link `index` alone: its statistics, or ENODEV.
+  Datagrams ModelOf(int32_t index, uint32_t seq) const {
+    for (const Link& link : links)
+      if (link.index == index) return {NewStats(link, seq, 0)};
+    return {Error(seq, -ENODEV)};
   }
 
   static std::vector<uint8_t> Done(uint32_t seq, int32_t error) {
@@ -111,7 +126,7 @@ class ScriptedKernel {
     ifinfomsg info{};
     info.ifi_index = link.index;
     info.ifi_type = ARPHRD_ETHER;
-    info.ifi_flags = IFF_UP | IFF_RUNNING;
+    info.ifi_flags = link.up ? IFF_UP | IFF_RUNNING : 0;
     NetlinkMessage m(RTM_NEWLINK, NLM_F_MULTI, seq);
     m.Append(info);
     m.String(IFLA_IFNAME, link.name);
@@ -121,10 +136,11 @@ class ScriptedKernel {
     return m.Bytes();
   }
 
-  static std::vector<uint8_t> NewStats(const Link& link, uint32_t seq) {
+  static std::vector<uint8_t> NewStats(const Link& link, uint32_t seq,
+                                       uint16_t flags = NLM_F_MULTI) {
     if_stats_msg header{};
     header.ifindex = static_cast<uint32_t>(link.index);
-    NetlinkMessage m(RTM_NEWSTATS, NLM_F_MULTI, seq);
+    NetlinkMessage m(RTM_NEWSTATS, flags, seq);
     m.Append(header);
     m.Value(IFLA_STATS_LINK_64, Stats(link));
     return m.Bytes();
@@ -135,22 +151,34 @@ class ScriptedKernel {
     for (;;) {
       ssize_t n = recv(peer, request.data(), request.size(), 0);
       if (n < static_cast<ssize_t>(sizeof(nlmsghdr))) return;  // the reader's end is closed
-      nlmsghdr h;
-      std::memcpy(&h, request.data(), sizeof h);
-      Datagrams datagrams;
-      {
-        std::lock_guard lock(mutex_);
-        requests_.push_back(h.nlmsg_type);
-        auto scripted = answer ? answer(h.nlmsg_type, h.nlmsg_seq) : std::nullopt;
-        datagrams = scripted ? *scripted : Model(h.nlmsg_type, h.nlmsg_seq);
+      for (size_t at = 0; at + sizeof(nlmsghdr) <= static_cast<size_t>(n);) {
+        nlmsghdr h;
+        std::memcpy(&h, request.data() + at, sizeof h);
+        if (h.nlmsg_len < sizeof h) return;
+        for (const auto& d : AnswerTo(h, request.data() + at + NLMSG_HDRLEN))
+          if (send(peer, d.data(), d.size(), MSG_NOSIGNAL) < 0) return;
+        at += NLMSG_ALIGN(h.nlmsg_len);
       }
-      for (const auto& d : datagrams)
-        if (send(peer, d.data(), d.size(), MSG_NOSIGNAL) < 0) return;
     }
+  }
+
+  Datagrams AnswerTo(const nlmsghdr& h, const uint8_t* payload) {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(h.nlmsg_type);
+    const bool one = h.nlmsg_type == RTM_GETSTATS && !(h.nlmsg_flags & NLM_F_DUMP);
+    if_stats_msg asked{};
+    if (one) std::memcpy(&asked, payload, sizeof asked);
+    if (one) asked_.push_back(static_cast<int32_t>(asked.ifindex));
+    auto scripted = one ? (answerOne ? answerOne(h.nlmsg_seq) : std::nullopt)
+                        : (answer ? answer(h.nlmsg_type, h.nlmsg_seq) : std::nullopt);
+    if (scripted) return *scripted;
+    if (one) return ModelOf(static_cast<int32_t>(asked.ifindex), h.nlmsg_seq);
+    return Model(h.nlmsg_type, h.nlmsg_seq);
   }
 
   std::mutex mutex_;
   std::vector<uint16_t> requests_;
+  std::vector<int32_t> asked_;
   std::vector<int> peers_;
   std::vector<int> subscribed_;
   std::vector<std::thread> threads_;

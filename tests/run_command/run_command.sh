@@ -8,7 +8,8 @@
 #               starts nothing else
 set -u
 case_name=$1 src=$2
-source "$src/tests/support/desktop_checks.sh"
+# shellcheck source=../../scripts/lib.sh
+source "$src/scripts/lib.sh"
 
 work=$(mktemp -d)
 token=run-command-$$-$RANDOM
@@ -67,7 +68,7 @@ case $case_name in
 no_display) without_display "" ;;
 ctrl_c) without_display - ;;
 display)
-  has_desktop || { echo "no X display with a tray host: skipped"; exit 77; }
+  has_desktop || skip "no X display with a tray host"
   start_run_command pid DISPLAY="$DISPLAY" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
   bin=$(realpath "$src/build/release/app/wirewatch")
   became_monitor() { [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$bin" ]; }

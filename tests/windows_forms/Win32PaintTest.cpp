@@ -108,6 +108,29 @@ TEST_F(Win32PaintTest, CaptionsFitInsideTheirBoxes) {
   EXPECT_FALSE(IsRectEmpty(&ink)) << "no second line of lblType";
 }
 
+// A caption set while the window is hidden is drawn, whole, when the window shows again.
+TEST_F(Win32PaintTest, CaptionsSetWhileHiddenShowWhenShown) {
+  auto form = ShownMain();
+  constexpr uint32_t kPanel = 0x400000;
+  HWND picture1 = Child(*form, "Picture1");
+  auto& label = dynamic_cast<Win32Label&>(form->Controls("lblRecv"));
+  label.Caption("1");
+  UpdateWindow(picture1);
+  form->Hide();
+  Pump(50);
+  label.Caption("-2,147,483,648");
+  form->Show();
+  UpdateWindow(form->Handle());
+  Pump(50);
+  RECT client, visible;
+  GetClientRect(picture1, &client);
+  IntersectRect(&visible, &label.Pixels(), &client);
+  const RECT ink = InkIn(Capture(picture1), visible, kPanel);
+  const SIZE whole = WholeInk("-2,147,483,648", label.Font());
+  EXPECT_EQ(ink.right - ink.left, whole.cx) << "ink " << RectText(ink);
+  EXPECT_EQ(ink.bottom - ink.top, whole.cy) << "ink " << RectText(ink);
+}
+
 TEST_F(Win32PaintTest, LabelColoursAreTheLayoutsAndChangeOnRequest) {
   auto form = ShownMain();
   HWND picture1 = Child(*form, "Picture1");

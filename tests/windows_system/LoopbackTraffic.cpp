@@ -1,4 +1,4 @@
-#include "windows_system/LoopbackTraffic.h"
+#include "support/LoopbackTraffic.h"
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "iphelper/CIpHelper.h"
+#include "support/LoopbackTraffic.h"
 #include "windows/system/WindowsIfTable.h"
-#include "windows_system/LoopbackTraffic.h"
 
 namespace {
 

@@ -36,7 +36,11 @@ void Win32Label::ForeColor(uint32_t color) {
   Changed();
 }
 
+// A hidden window is painted whole when it is shown again, so while it is hidden a change needs
+// no repaint of its own; asking for one anyway is a call into the system on every tick that
+// traffic flows (under Wine, a request to its server).
 void Win32Label::Changed() const {
+  if (!IsWindowVisible(container_)) return;
   InvalidateRect(container_, &pixels_, FALSE);
 }
 
