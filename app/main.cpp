@@ -6,12 +6,12 @@
 
 #include "app/ProgramArguments.h"
 #include "linux/LinuxIfTable.h"
-#include "linux/LinuxOsServices.h"
-#include "linux/ProgramRegistry.h"
 #include "linux/SqliteRegistry.h"
-#include "qt/DisplayOpening.h"
-#include "qt/QtFormsRuntime.h"
-#include "qt/SessionDisplay.h"
+#include "linux/mirror/ProgramRegistry.h"
+#include "linux/system/LinuxOsServices.h"
+#include "qt/desktop/DisplayOpening.h"
+#include "qt/desktop/SessionDisplay.h"
+#include "qt/forms/QtFormsRuntime.h"
 
 int main(int argc, char** argv) {
   if (auto reply = ProgramArguments(ProgramArguments::kLinuxStore).Answer(argc, argv)) {

@@ -5,14 +5,14 @@
 #include "app/ProgramArguments.h"
 #include "monitor/Main.h"
 #include "runtime/RuntimeError.h"
-#include "win32/Win32FormsRuntime.h"
-#include "win32/Win32Message.h"
-#include "win32/Win32NotifyIcons.h"
-#include "win32/Win32WindowPos.h"
-#include "windows/WindowsAnsiCodePage.h"
-#include "windows/WindowsIfTable.h"
-#include "windows/WindowsOsServices.h"
-#include "windows/WindowsRegistry.h"
+#include "windows/forms/Win32FormsRuntime.h"
+#include "windows/forms/Win32Message.h"
+#include "windows/forms/Win32NotifyIcons.h"
+#include "windows/forms/Win32WindowPos.h"
+#include "windows/system/WindowsAnsiCodePage.h"
+#include "windows/system/WindowsIfTable.h"
+#include "windows/system/WindowsOsServices.h"
+#include "windows/system/WindowsRegistry.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "linux/SqliteRegistry.h"
 #include "platform/RegistryPaths.h"
 #include "runtime/RuntimeError.h"
-#include "tests/support/FakeLabel.h"
-#include "tests/support/IfTableBuilder.h"
+#include "support/FakeLabel.h"
+#include "support/IfTableBuilder.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "linux/NetworkCardMirror.h"
 #include "linux/SqliteRegistry.h"
+#include "linux/mirror/NetworkCardMirror.h"
 #include "platform/RegistryPaths.h"
 #include "registry/hsReg.h"
 

@@ -10,7 +10,7 @@
 
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
-#include "linux/CommandLine.h"
+#include "linux/system/CommandLine.h"
 
 namespace {
 

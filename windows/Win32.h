@@ -4,7 +4,7 @@
 //
 // <windows.h> defines as macros many names that platform/ declares as constants and types
 // (ERROR_*, HKEY_*, REG_*, NIM_*, WM_*, HWND_TOPMOST, NOTIFYICONDATA, FindResource, ...). So the
-// files that include this header are small islands: a .cpp in windows/ or win32/ that includes
+// files that include this header are small islands: a .cpp in a folder of windows/ that includes
 // this header and its own header, and no header of platform/ or of the core. Its own header
 // declares plain functions or classes with fixed-width types only (int32_t handles, uint32_t
 // codes, std::string text), and the adapters that implement platform/ (WindowsRegistry,

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "iphelper/CIpHelper.h"
-#include "windows/WindowsIfTable.h"
+#include "windows/system/WindowsIfTable.h"
 
 namespace {
 

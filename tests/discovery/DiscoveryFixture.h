@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "discovery/modEnum.h"
-#include "linux/LinuxOsServices.h"
 #include "linux/SqliteRegistry.h"
+#include "linux/system/LinuxOsServices.h"
 #include "platform/RegistryPaths.h"
 #include "runtime/Text.h"
 #include "support/FakeLabel.h"

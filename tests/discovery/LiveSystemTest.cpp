@@ -2,7 +2,7 @@
 
 #include "discovery/DiscoveryFixture.h"
 #include "linux/LinuxIfTable.h"
-#include "linux/NetworkCardMirror.h"
+#include "linux/mirror/NetworkCardMirror.h"
 
 namespace discovery_test {
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "linux/InterfaceDescription.h"
+#include "linux/iftable/InterfaceDescription.h"
 
 namespace fs = std::filesystem;
 

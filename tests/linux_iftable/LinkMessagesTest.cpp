@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "iphelper/CIpHelper.h"
-#include "linux/LinkAttributes.h"
-#include "linux/LinkCounters.h"
-#include "linux/LinkRow.h"
-#include "linux/NetlinkAttributes.h"
-#include "linux/NetlinkSocket.h"
+#include "linux/iftable/LinkAttributes.h"
+#include "linux/iftable/LinkCounters.h"
+#include "linux/iftable/LinkRow.h"
+#include "linux/iftable/NetlinkAttributes.h"
+#include "linux/iftable/NetlinkSocket.h"
 #include "support/IfTableBuilder.h"
 #include "support/NetlinkMessage.h"
 

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "iphelper/CIpHelper.h"
-#include "linux/LinkTable.h"
+#include "linux/iftable/LinkTable.h"
+#include "linux_iftable/ScriptedKernel.h"
 #include "support/TempDir.h"
-#include "tests/linux_iftable/ScriptedKernel.h"
 
 namespace {
 

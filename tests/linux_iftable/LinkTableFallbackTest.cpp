@@ -7,7 +7,7 @@
 #include <set>
 
 #include "iphelper/CIpHelper.h"
-#include "linux/LinkTable.h"
+#include "linux/iftable/LinkTable.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "iphelper/CIpHelper.h"
-#include "linux/LinkTable.h"
+#include "linux/iftable/LinkTable.h"
+#include "linux_iftable/PrivateNetns.h"
 #include "support/OleDate.h"
-#include "tests/linux_iftable/PrivateNetns.h"
 
 namespace {
 

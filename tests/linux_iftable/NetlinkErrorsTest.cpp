@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <fstream>
 
-#include "linux/LinkReader.h"
+#include "linux/iftable/LinkReader.h"
+#include "linux_iftable/ScriptedKernel.h"
 #include "runtime/LittleEndian.h"
 #include "support/TempDir.h"
-#include "tests/linux_iftable/ScriptedKernel.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "linux/NetlinkSocket.h"
+#include "linux/iftable/NetlinkSocket.h"
 #include "support/NetlinkMessage.h"
 
 // An rtnetlink of a few links that answers from a script. Every socket the reader opens is one

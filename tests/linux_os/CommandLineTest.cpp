@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "linux/CommandLine.h"
+#include "linux/system/CommandLine.h"
 
 namespace {
 

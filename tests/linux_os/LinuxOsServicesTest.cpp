@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "linux/LinuxOsServices.h"
+#include "linux/system/LinuxOsServices.h"
 #include "resources/Resources.h"
 #include "runtime/RuntimeError.h"
 #include "support/ErrorOf.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "linux/KeyFile.h"
+#include "linux/mirror/KeyFile.h"
 
 namespace {
 

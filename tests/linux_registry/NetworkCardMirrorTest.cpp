@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "linux/InterfaceDescription.h"
-#include "linux/NetworkCardMirror.h"
 #include "linux/SqliteRegistry.h"
+#include "linux/iftable/InterfaceDescription.h"
+#include "linux/mirror/NetworkCardMirror.h"
 #include "platform/RegistryPaths.h"
 #include "registry/hsReg.h"
 #include "support/Files.h"

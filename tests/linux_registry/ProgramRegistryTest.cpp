@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "linux/ProgramRegistry.h"
+#include "linux/mirror/ProgramRegistry.h"
 #include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/TempDir.h"

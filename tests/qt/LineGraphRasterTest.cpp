@@ -4,9 +4,9 @@
 
 #include "QtTestSupport.h"
 #include "graph/clsLineGraph.h"
-#include "qt/QtForm.h"
-#include "qt/QtFormWindow.h"
-#include "qt/QtPictureBox.h"
+#include "qt/forms/QtForm.h"
+#include "qt/forms/QtFormWindow.h"
+#include "qt/forms/QtPictureBox.h"
 
 namespace {
 

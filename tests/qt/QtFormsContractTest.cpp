@@ -6,10 +6,10 @@
 
 #include "QtTestSupport.h"
 #include "contract/ContractFixture.h"
-#include "qt/QtColors.h"
-#include "qt/QtForm.h"
-#include "qt/QtFormWindow.h"
-#include "qt/QtPictureBox.h"
+#include "qt/forms/QtColors.h"
+#include "qt/forms/QtForm.h"
+#include "qt/forms/QtFormWindow.h"
+#include "qt/forms/QtPictureBox.h"
 
 namespace {
 

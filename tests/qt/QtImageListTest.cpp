@@ -4,8 +4,8 @@
 #include <set>
 
 #include "QtTestSupport.h"
-#include "qt/QtIconHandles.h"
-#include "qt/QtImageList.h"
+#include "qt/forms/QtIconHandles.h"
+#include "qt/forms/QtImageList.h"
 #include "resources/Resources.h"
 #include "runtime/RuntimeError.h"
 

@@ -6,12 +6,12 @@
 #include <QPalette>
 
 #include "QtTestSupport.h"
-#include "qt/FontCatalog.h"
-#include "qt/QtColors.h"
-#include "qt/QtForm.h"
-#include "qt/QtFormWindow.h"
-#include "qt/QtLabel.h"
-#include "qt/QtPictureBox.h"
+#include "qt/forms/FontCatalog.h"
+#include "qt/forms/QtColors.h"
+#include "qt/forms/QtForm.h"
+#include "qt/forms/QtFormWindow.h"
+#include "qt/forms/QtLabel.h"
+#include "qt/forms/QtPictureBox.h"
 
 namespace {
 

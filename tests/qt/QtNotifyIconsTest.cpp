@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "QtTestSupport.h"
-#include "qt/QtForm.h"
-#include "qt/QtIconHandles.h"
-#include "qt/QtNotifyIcons.h"
-#include "qt/QtStatusNotifierItem.h"
-#include "qt/QtTrayIcon.h"
+#include "qt/desktop/QtStatusNotifierItem.h"
+#include "qt/desktop/QtTrayIcon.h"
+#include "qt/forms/QtForm.h"
+#include "qt/forms/QtIconHandles.h"
+#include "qt/forms/QtNotifyIcons.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "QtTestSupport.h"
 #include "platform/ControlBuilder.h"
-#include "qt/QtForm.h"
-#include "qt/QtFormWindow.h"
-#include "qt/QtLabel.h"
-#include "qt/QtPictureBox.h"
+#include "qt/forms/QtForm.h"
+#include "qt/forms/QtFormWindow.h"
+#include "qt/forms/QtLabel.h"
+#include "qt/forms/QtPictureBox.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <QtEndian>
 
 #include "QtTestSupport.h"
-#include "qt/QtDBusMenu.h"
-#include "qt/QtStatusNotifierItem.h"
+#include "qt/desktop/QtDBusMenu.h"
+#include "qt/desktop/QtStatusNotifierItem.h"
 
 namespace {
 

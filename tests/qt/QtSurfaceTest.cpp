@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "QtTestSupport.h"
-#include "qt/QtForm.h"
-#include "qt/QtFormWindow.h"
-#include "qt/QtPictureBox.h"
-#include "qt/QtSurface.h"
+#include "qt/forms/QtForm.h"
+#include "qt/forms/QtFormWindow.h"
+#include "qt/forms/QtPictureBox.h"
+#include "qt/forms/QtSurface.h"
 #include "runtime/RuntimeError.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "contract/TestLayouts.h"
 #include "platform/ControlBuilder.h"
 #include "platform/Forms.h"
-#include "qt/QtFormsRuntime.h"
+#include "qt/forms/QtFormsRuntime.h"
 #include "support/PrintGeometry.h"
 #include "support/PrintQString.h"
 #include "support/RecordingSink.h"

@@ -3,8 +3,8 @@
 #include <QWindow>
 
 #include "QtTestSupport.h"
-#include "qt/QtForm.h"
-#include "qt/QtFormWindow.h"
+#include "qt/forms/QtForm.h"
+#include "qt/forms/QtFormWindow.h"
 
 namespace {
 

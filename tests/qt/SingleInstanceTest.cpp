@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "qt/SingleInstance.h"
+#include "qt/desktop/SingleInstance.h"
 #include "support/TempDir.h"
 
 namespace {

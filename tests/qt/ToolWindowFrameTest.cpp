@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "qt/ToolWindowFrame.h"
+#include "qt/forms/ToolWindowFrame.h"
 #include "support/PrintGeometry.h"
 
 namespace {

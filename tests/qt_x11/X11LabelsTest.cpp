@@ -12,11 +12,11 @@
 #include <memory>
 
 #include "monitor/MainLayout.h"
-#include "qt/QtForm.h"
-#include "qt/QtFormWindow.h"
-#include "qt/QtFormsRuntime.h"
-#include "qt/QtLabel.h"
-#include "qt/QtScreen.h"
+#include "qt/forms/QtForm.h"
+#include "qt/forms/QtFormWindow.h"
+#include "qt/forms/QtFormsRuntime.h"
+#include "qt/forms/QtLabel.h"
+#include "qt/forms/QtScreen.h"
 #include "support/QtTestApplication.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "iphelper/CIpHelper.h"
-#include "linux/LinkTable.h"
 #include "linux/LinuxIfTable.h"
+#include "linux/iftable/LinkTable.h"
 #include "linux_iftable/PrivateNetns.h"
 #include "soak/LinkLifetimes.h"
 #include "soak/LinkRequests.h"

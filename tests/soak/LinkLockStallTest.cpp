@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "iphelper/CIpHelper.h"
-#include "linux/LinkTable.h"
+#include "linux/iftable/LinkTable.h"
 #include "linux_iftable/PrivateNetns.h"
 #include "soak/LinkRequests.h"
 

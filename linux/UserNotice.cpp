@@ -1,8 +1,0 @@
-#include "linux/UserNotice.h"
-
-#include <cstdio>
-
-void UserNotice::Say(const std::string& text) {
-  std::fprintf(stderr, "wirewatch: %s\n", text.c_str());
-  std::fflush(stderr);
-}

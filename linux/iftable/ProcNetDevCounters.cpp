@@ -1,0 +1,103 @@
+#include "linux/iftable/ProcNetDevCounters.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "linux/iftable/LinkRow.h"
+#include "platform/IfTable.h"
+#include "runtime/LittleEndian.h"
+
+namespace {
+
+constexpr size_t kFirstBytes = 8192;
+// The kernel fills a read of a file like this one (a seq_file) with whole lines, up to a page,
+// and stops short of that only where the lines end: a read that came back shorter than a page
+// by more than the longest line (a name and sixteen 20-digit numbers) was the last, which spares
+// the read that would find the end. Should a kernel ever stop earlier, the lines missing make
+// the links differ from the rows, and the table reads them from rtnetlink instead.
+constexpr size_t kPage = 4096;
+constexpr size_t kLongestLine = 16 + 16 * 21 + 1;
+
+}  // namespace
+
+ProcNetDevCounters::ProcNetDevCounters(std::string path)
+    : path_(std::move(path)), text_(kFirstBytes) {}
+
+ProcNetDevCounters::~ProcNetDevCounters() {
+  Close();
+}
+
+void ProcNetDevCounters::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+bool ProcNetDevCounters::Update(LinkSnapshot& snapshot) {
+  if (!Fill() || !Parse(snapshot)) return false;
+  uint8_t* rows = snapshot.table.data() + IfTable::kHeaderSize;
+  for (auto& [row, counters] : read_) {
+    uint8_t* at = rows + IfTable::kRowSize * row;
+    counters.inUnknownProtos = LittleEndian::Get32(at + IfTable::kInUnknownProtos);
+    LinkRow::Counters(at, counters);
+  }
+  return true;
+}
+
+// A kernel file tells its length only by being read to its end; each read gives about a page.
+bool ProcNetDevCounters::Fill() {
+  if (fd_ < 0) fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  length_ = 0;
+  for (;;) {
+    if (text_.size() - length_ < kPage) text_.resize(2 * text_.size());  // room for a page
+    long n =
+        pread(fd_, text_.data() + length_, text_.size() - length_, static_cast<off_t>(length_));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      Close();  // opened again on the next read
+      return false;
+    }
+    if (n == 0) return true;
+    length_ += static_cast<size_t>(n);
+    if (static_cast<size_t>(n) + kLongestLine < kPage) return true;
+  }
+}
+
+// "  name: counters" after two lines of headings; interface names hold no ':' and no space.
+bool ProcNetDevCounters::Parse(const LinkSnapshot& snapshot) {
+  read_.clear();
+  std::string_view text(text_.data(), length_);
+  size_t lines = 0;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (++lines <= 2) continue;
+    size_t colon = line.find(':');
+    size_t start = line.find_first_not_of(' ');
+    if (colon == std::string_view::npos || start >= colon) continue;
+    auto counters = LinkCounters::FromProcNetDev(line.substr(colon + 1));
+    if (!counters) continue;  // as ReadProcNetDev leaves it out
+    auto row = RowOf(line.substr(start, colon - start), read_.size(), snapshot);
+    if (!row) return false;
+    read_.emplace_back(*row, *counters);
+  }
+  // Names are unique in a namespace: as many lines as rows, each of a row, are every row.
+  return read_.size() == snapshot.names.size();
+}
+
+std::optional<size_t> ProcNetDevCounters::RowOf(std::string_view name, size_t line,
+                                                const LinkSnapshot& snapshot) {
+  const auto& names = snapshot.names;
+  if (line < rowOfLine_.size() && rowOfLine_[line] < names.size() &&
+      names[rowOfLine_[line]] == name)
+    return rowOfLine_[line];
+  auto found = std::find(names.begin(), names.end(), name);
+  if (found == names.end()) return std::nullopt;
+  if (rowOfLine_.size() <= line) rowOfLine_.resize(line + 1);
+  rowOfLine_[line] = static_cast<size_t>(found - names.begin());
+  return rowOfLine_[line];
+}

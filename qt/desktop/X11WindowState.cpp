@@ -1,0 +1,110 @@
+#include "qt/desktop/X11WindowState.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#ifdef WIREWATCH_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+  auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name);
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+  if (!reply) return XCB_ATOM_NONE;
+  const xcb_atom_t atom = reply->atom;
+  free(reply);
+  return atom;
+}
+
+std::vector<xcb_atom_t> States(xcb_connection_t* connection, xcb_window_t window,
+                               xcb_atom_t property) {
+  std::vector<xcb_atom_t> states;
+  auto cookie = xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 1024);
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+  if (!reply) return states;
+  if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    states.assign(atoms, atoms + xcb_get_property_value_length(reply) / 4);
+  }
+  free(reply);
+  return states;
+}
+
+xcb_window_t Root(xcb_connection_t* connection, xcb_window_t window) {
+  xcb_get_geometry_reply_t* reply =
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+  if (!reply) return XCB_WINDOW_NONE;
+  const xcb_window_t root = reply->root;
+  free(reply);
+  return root;
+}
+
+void AddState(xcb_connection_t* connection, xcb_window_t window, bool mapped, const char* name) {
+  const xcb_atom_t netWmState = Atom(connection, "_NET_WM_STATE");
+  const xcb_atom_t state = Atom(connection, name);
+  if (netWmState == XCB_ATOM_NONE || state == XCB_ATOM_NONE) return;
+  if (!mapped) {
+    std::vector<xcb_atom_t> states = States(connection, window, netWmState);
+    for (xcb_atom_t s : states)
+      if (s == state) return;
+    states.push_back(state);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, netWmState, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(states.size()), states.data());
+  } else {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = netWmState;
+    message.data.data32[0] = 1;  // _NET_WM_STATE_ADD
+    message.data.data32[1] = state;
+    message.data.data32[3] = 1;  // from a normal application
+    xcb_send_event(connection, 0, Root(connection, window),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+  }
+  xcb_flush(connection);
+}
+
+xcb_connection_t* Connection() {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
+constexpr uint32_t kMwmHintsFunctions = 1, kMwmHintsDecorations = 2;
+constexpr uint32_t kMwmFuncMove = 4, kMwmFuncClose = 32;
+constexpr uint32_t kMwmDecorBorder = 2, kMwmDecorTitle = 8;
+
+}  // namespace
+
+void X11WindowState::SkipTaskbar(QWidget& window) {
+  xcb_connection_t* connection = Connection();
+  if (!connection) return;
+  AddState(connection, static_cast<xcb_window_t>(window.winId()), window.isVisible(),
+           "_NET_WM_STATE_SKIP_TASKBAR");
+}
+
+void X11WindowState::CaptionOnly(QWidget& window) {
+  xcb_connection_t* connection = Connection();
+  if (!connection) return;
+  const xcb_atom_t hints = Atom(connection, "_MOTIF_WM_HINTS");
+  if (hints == XCB_ATOM_NONE) return;
+  const uint32_t values[5] = {kMwmHintsFunctions | kMwmHintsDecorations,
+                              kMwmFuncMove | kMwmFuncClose, kMwmDecorBorder | kMwmDecorTitle, 0, 0};
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
+                      hints, hints, 32, 5, values);
+  xcb_flush(connection);
+}
+
+#else
+
+void X11WindowState::SkipTaskbar(QWidget&) {}
+void X11WindowState::CaptionOnly(QWidget&) {}
+
+#endif

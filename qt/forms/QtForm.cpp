@@ -1,0 +1,201 @@
+#include "qt/forms/QtForm.h"
+
+#include <algorithm>
+
+#include "qt/desktop/SwayWindows.h"
+#include "qt/desktop/X11WindowState.h"
+#include "qt/forms/FontCatalog.h"
+#include "qt/forms/QtFormWindow.h"
+#include "qt/forms/QtFormsRuntime.h"
+#include "qt/forms/QtImageList.h"
+#include "qt/forms/QtLabel.h"
+#include "qt/forms/QtPictureBox.h"
+#include "qt/forms/QtScreen.h"
+#include "qt/forms/QtSurface.h"
+#include "qt/forms/QtTimer.h"
+#include "runtime/RuntimeError.h"
+#include "runtime/Text.h"
+
+QtForm::QtForm(const FormLayout& layout, FormEventSink& sink, QtFormsRuntime& runtime, int32_t hWnd)
+    : FormBase(layout, sink),
+      runtime_(runtime),
+      hWnd_(hWnd),
+      router_([this](const std::string& source, FormEvent event, const MouseArgs& args) {
+        Deliver(source, event, args);
+      }),
+      window_(std::make_unique<QtFormWindow>()) {
+  window_->setObjectName(QString::fromStdString(Name()));
+  window_->setWindowTitle(QString::fromStdString(layout.Caption));
+  window_->setFont(runtime_.Fonts().DefaultFont());
+  window_->setAttribute(Qt::WA_QuitOnClose, false);
+  window_->OnCloseRequest([this] { Unload(); });
+  window_->OnFrameChange([this] { FrameChanged(); });
+  router_.Watch(*window_, Name(), [this](QPointF p) { return Twips(p); });
+  Build(layout, *window_);
+  // Picture boxes are windows of their own: they stand above the labels of their container.
+  for (QtPictureBox* picture : pictureBoxes_) picture->raise();
+  // The native window exists from here on and stays the same window all run long.
+  window_->winId();
+  X11WindowState::CaptionOnly(*window_);
+  const TwipsRect& design = layout.ClientRect;
+  Move(design.Left, design.Top, design.Width, design.Height);
+}
+
+QtForm::~QtForm() {
+  runtime_.Unregister(*this);
+}
+
+Control& QtForm::BuildLabel(const ControlLayout& layout, QWidget& container) {
+  auto* label = new QtLabel(layout, container, runtime_.Pixels(), runtime_.Fonts());
+  router_.Watch(*label, layout.Name, [this](QPointF p) { return Twips(p); });
+  return *label;
+}
+
+QtForm::BuiltPicture QtForm::BuildPictureBox(const ControlLayout& layout, QWidget& container) {
+  auto* picture = new QtPictureBox(layout, container, runtime_.Pixels());
+  pictureBoxes_.push_back(picture);
+  std::shared_ptr<QtSurface> surface = picture->Drawing();
+  const QPointF inset = picture->Client().pos();
+  router_.Watch(*picture, layout.Name,
+                [surface, inset](QPointF p) { return surface->ToUnits(p - inset); });
+  router_.Watch(picture->Client(), layout.Name,
+                [surface](QPointF p) { return surface->ToUnits(p); });
+  return BuiltPicture{*picture, surface, picture->Client()};
+}
+
+std::unique_ptr<Timer> QtForm::BuildTimer(const ControlLayout& layout) {
+  return std::make_unique<QtTimer>(
+      layout, [this, name = layout.Name] { Deliver(name, FormEvent::Timer, {}); });
+}
+
+std::unique_ptr<ImageList> QtForm::BuildImageList(const ControlLayout& layout) {
+  return std::make_unique<QtImageList>(layout, runtime_.Icons());
+}
+
+QPointF QtForm::Twips(QPointF pixels) const {
+  const QtScreen& screen = runtime_.Pixels();
+  return QPointF(pixels.x() * screen.TwipsPerPixelX(), pixels.y() * screen.TwipsPerPixelY());
+}
+
+bool QtForm::Visible() const {
+  return window_->isVisible();
+}
+
+void QtForm::Show() {
+  const bool hidden = !window_->isVisible();
+  if (hidden) X11WindowState::SkipTaskbar(*window_);
+  window_->show();
+  if (hidden) PlaceThroughCompositor();
+}
+
+// Sway maps every window that is shown anew in the middle of the screen, whatever it asked for.
+void QtForm::PlaceThroughCompositor() {
+  if (SwayWindows* sway = SwayWindows::Session()) sway->Place(*window_, outer_.pixels);
+}
+
+void QtForm::Hide() {
+  window_->hide();
+}
+
+int32_t QtForm::WindowState() const {
+  const Qt::WindowStates states = window_->windowState();
+  if (states & Qt::WindowMinimized) return WindowStates::vbMinimized;
+  if (states & Qt::WindowMaximized) return WindowStates::vbMaximized;
+  return WindowStates::vbNormal;
+}
+
+void QtForm::WindowState(int32_t state) {
+  switch (state) {
+    case WindowStates::vbNormal:
+      window_->setWindowState(window_->windowState() &
+                              ~(Qt::WindowMinimized | Qt::WindowMaximized));
+      break;
+    case WindowStates::vbMinimized:
+      window_->setWindowState(Qt::WindowMinimized);
+      break;
+    case WindowStates::vbMaximized:
+      window_->setWindowState(Qt::WindowMaximized);
+      break;
+    default:
+      Raise(ErrorNumber::InvalidProcedureCall);
+  }
+}
+
+TwipsRect QtForm::Rect() const {
+  const QRect stands = OuterPixels();
+  const QtScreen& screen = runtime_.Pixels();
+  auto pick = [](int now, int asked, int32_t askedTwips, int32_t nowTwips) {
+    return now == asked ? askedTwips : nowTwips;
+  };
+  const QRect& asked = outer_.pixels;
+  return TwipsRect{
+      pick(stands.x(), asked.x(), outer_.twips.Left, screen.TwipsX(stands.x())),
+      pick(stands.y(), asked.y(), outer_.twips.Top, screen.TwipsY(stands.y())),
+      pick(stands.width(), asked.width(), outer_.twips.Width, screen.TwipsX(stands.width())),
+      pick(stands.height(), asked.height(), outer_.twips.Height, screen.TwipsY(stands.height()))};
+}
+
+// The client area as it is now, with the Windows frame around it, ending where the frame that
+// is drawn ends. A client area of the size that the outer rectangle asked for gives stands for
+// that outer size, even one too small to hold the frame.
+QRect QtForm::OuterPixels() const {
+  const ToolWindowFrame& tool = runtime_.Pixels().ToolFrame();
+  const QSize client = window_->size();
+  const QSize size = client == tool.ClientSize(outer_.pixels.size()) ? outer_.pixels.size()
+                                                                     : tool.OuterSize(client);
+  return ToolWindowFrame::EndingWith(window_->frameGeometry(), size);
+}
+
+void QtForm::Move(int32_t left, int32_t top, int32_t width, int32_t height) {
+  if (width < 0 || height < 0) Raise(ErrorNumber::InvalidProcedureCall);
+  const QtScreen& screen = runtime_.Pixels();
+  outer_ = OuterRect{TwipsRect{left, top, width, height},
+                     QRect(screen.PixelsX(left), screen.PixelsY(top), screen.PixelsX(width),
+                           screen.PixelsY(height))};
+  ApplyOuter(outer_);
+}
+
+void QtForm::MovePixels(std::optional<QPoint> topLeft, std::optional<QSize> size) {
+  const QtScreen& screen = runtime_.Pixels();
+  const QRect stands = OuterPixels();
+  const QRect pixels(topLeft.value_or(stands.topLeft()), size.value_or(stands.size()));
+  const TwipsRect now = Rect();
+  outer_ = OuterRect{TwipsRect{topLeft ? screen.TwipsX(pixels.x()) : now.Left,
+                               topLeft ? screen.TwipsY(pixels.y()) : now.Top,
+                               size ? screen.TwipsX(pixels.width()) : now.Width,
+                               size ? screen.TwipsY(pixels.height()) : now.Height},
+                     pixels};
+  ApplyOuter(outer_);
+}
+
+// The client area is the outer rectangle less the Windows frame, and the frame drawn around it
+// ends where the outer rectangle ends. Before the window manager has framed the window that
+// frame is unknown (none); FrameChanged applies the same outer rectangle again once it is known.
+void QtForm::ApplyOuter(const OuterRect& outer) {
+  appliedMargins_ = window_->FrameMargins();
+  const QRect client = runtime_.Pixels().ToolFrame().Client(outer.pixels, appliedMargins_);
+  window_->setFixedSize(client.size());
+  window_->setGeometry(client);
+  if (window_->isVisible()) PlaceThroughCompositor();
+}
+
+void QtForm::FrameChanged() {
+  if (!window_->isVisible() || window_->FrameMargins() == appliedMargins_) return;
+  ApplyOuter(outer_);
+}
+
+void QtForm::SetFocus() {
+  if (!window_->isVisible()) Raise(ErrorNumber::InvalidProcedureCall);
+  window_->activateWindow();
+  window_->setFocus();
+}
+
+bool QtForm::ProgramEnded() const {
+  return runtime_.Ended();
+}
+
+void QtForm::Unloaded() {
+  StopTimers();
+  window_->hide();
+  runtime_.FormUnloaded(*this);
+}

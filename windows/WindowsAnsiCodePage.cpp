@@ -1,8 +1,0 @@
-#include "windows/WindowsAnsiCodePage.h"
-
-#include "runtime/AnsiCodePage.h"
-#include "windows/Kernel32.h"
-
-void InstallSystemAnsiCodePage() {
-  AnsiCodePage::Install(Kernel32::AnsiToUtf32, Kernel32::Utf32ToAnsi);
-}

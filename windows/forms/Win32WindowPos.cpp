@@ -1,0 +1,7 @@
+#include "windows/forms/Win32WindowPos.h"
+
+#include "windows/forms/NativeWindowPos.h"
+
+SetWindowPosFn Win32WindowPos::Function() {
+  return NativeWindowPos::Set;
+}
