@@ -10,23 +10,11 @@
 #include "qt/forms/QtForm.h"
 #include "qt/forms/QtIconHandles.h"
 #include "qt/forms/QtNotifyIcons.h"
+#include "support/NotifyIconRecord.h"
 
 namespace {
 
 using namespace NotifyIcon;
-
-NOTIFYICONDATA Record(int32_t hWnd, int32_t hIcon, const char* tip) {
-  NOTIFYICONDATA data{};
-  data.cbSize = sizeof data;
-  data.hWnd = hWnd;
-  data.uID = 1;
-  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-  data.uCallbackMessage = WM_MOUSEMOVE;
-  data.hIcon = hIcon;
-  std::memset(data.szTip, ' ', sizeof data.szTip);
-  std::memcpy(data.szTip, tip, std::strlen(tip) + 1);
-  return data;
-}
 
 // The tooltip as the tray shows it: the tray asks the icon for it first.
 QString Shown(QSystemTrayIcon* icon) {
@@ -50,7 +38,7 @@ class QtNotifyIconsTest : public ::testing::Test {
 };
 
 TEST_F(QtNotifyIconsTest, AddModifyDeleteByWindowAndId) {
-  NOTIFYICONDATA data = Record(7, first, "Bytes received: 1,234\r\nBytes sent: 5");
+  NOTIFYICONDATA data = NotifyIconRecord(7, first, "Bytes received: 1,234\r\nBytes sent: 5");
   EXPECT_EQ(icons.ShellNotifyIcon(NIM_ADD, &data), 1);
   QSystemTrayIcon* icon = icons.Find(7, 1);
   ASSERT_NE(icon, nullptr);
@@ -65,7 +53,7 @@ TEST_F(QtNotifyIconsTest, AddModifyDeleteByWindowAndId) {
   EXPECT_EQ(Shown(icon), "Bytes received: \nBytes sent: ");
   EXPECT_EQ(icon->icon().cacheKey(), handles.Find(second)->cacheKey());
 
-  NOTIFYICONDATA other = Record(8, first, "x");
+  NOTIFYICONDATA other = NotifyIconRecord(8, first, "x");
   EXPECT_EQ(icons.ShellNotifyIcon(NIM_MODIFY, &other), 0) << "unknown window";
   other.hWnd = 7;
   other.uID = 2;
@@ -80,7 +68,7 @@ TEST_F(QtNotifyIconsTest, AddModifyDeleteByWindowAndId) {
 }
 
 TEST_F(QtNotifyIconsTest, FlagsSayWhichFieldsCount) {
-  NOTIFYICONDATA data = Record(7, first, "one");
+  NOTIFYICONDATA data = NotifyIconRecord(7, first, "one");
   icons.ShellNotifyIcon(NIM_ADD, &data);
   data.uFlags = NIF_TIP;
   data.hIcon = second;
@@ -93,7 +81,7 @@ TEST_F(QtNotifyIconsTest, FlagsSayWhichFieldsCount) {
 // Modifications that repeat the picture or the tooltip on show are left out; the icon still
 // follows every change, back to an earlier picture or text too.
 TEST_F(QtNotifyIconsTest, ModifyFollowsEveryChange) {
-  NOTIFYICONDATA data = Record(7, first, "one");
+  NOTIFYICONDATA data = NotifyIconRecord(7, first, "one");
   icons.ShellNotifyIcon(NIM_ADD, &data);
   QSystemTrayIcon* icon = icons.Find(7, 1);
   const std::pair<int32_t, const char*> steps[] = {
@@ -116,7 +104,7 @@ TEST_F(QtNotifyIconsTest, ModifyFollowsEveryChange) {
 
 TEST_F(QtNotifyIconsTest, NoNotificationAreaFailsQuietly) {
   tray = false;
-  NOTIFYICONDATA data = Record(7, first, "tip");
+  NOTIFYICONDATA data = NotifyIconRecord(7, first, "tip");
   EXPECT_EQ(icons.ShellNotifyIcon(NIM_ADD, &data), 0);
   EXPECT_EQ(icons.ShellNotifyIcon(NIM_MODIFY, &data), 0);
   EXPECT_EQ(icons.ShellNotifyIcon(NIM_DELETE, &data), 0);
@@ -124,7 +112,7 @@ TEST_F(QtNotifyIconsTest, NoNotificationAreaFailsQuietly) {
 
 // Asking is dear on a desktop session: the answer is kept until the tray may have come or gone.
 TEST_F(QtNotifyIconsTest, WhetherATrayIsThereIsAskedAgainOnlyAfterAChange) {
-  NOTIFYICONDATA data = Record(7, first, "tip");
+  NOTIFYICONDATA data = NotifyIconRecord(7, first, "tip");
   EXPECT_EQ(icons.ShellNotifyIcon(NIM_ADD, &data), 1);
   EXPECT_EQ(icons.ShellNotifyIcon(NIM_MODIFY, &data), 1);
   EXPECT_EQ(trayAsked, 1);
@@ -142,7 +130,7 @@ TEST_F(QtNotifyIconsTest, WhetherATrayIsThereIsAskedAgainOnlyAfterAChange) {
 // A new tooltip waits until the tray is about to show it; what lies past the NUL does not count
 // as a change.
 TEST_F(QtNotifyIconsTest, ANewTooltipGoesToQtWhenItIsAboutToShow) {
-  NOTIFYICONDATA data = Record(7, first, "one");
+  NOTIFYICONDATA data = NotifyIconRecord(7, first, "one");
   icons.ShellNotifyIcon(NIM_ADD, &data);
   QSystemTrayIcon* icon = icons.Find(7, 1);
   EXPECT_EQ(icon->toolTip(), "one") << "added";
@@ -158,7 +146,7 @@ TEST_F(QtNotifyIconsTest, ANewTooltipGoesToQtWhenItIsAboutToShow) {
 // A host that comes takes the icon over from Qt's tray with its current picture and tooltip, and
 // one that goes hands it back; a host fetches the tooltip itself, so it is up to date at once.
 TEST_F(QtNotifyIconsTest, IconsMoveBetweenTrayAndHostAsHostsComeAndGo) {
-  NOTIFYICONDATA data = Record(7, first, "one");
+  NOTIFYICONDATA data = NotifyIconRecord(7, first, "one");
   icons.ShellNotifyIcon(NIM_ADD, &data);
   ASSERT_NE(icons.Find(7, 1), nullptr);
   EXPECT_EQ(icons.FindItem(7, 1), nullptr);
@@ -194,7 +182,7 @@ TEST_F(QtNotifyIconsTest, IconsMoveBetweenTrayAndHostAsHostsComeAndGo) {
 }
 
 TEST_F(QtNotifyIconsTest, TooltipTextEndsAtItsNulOrTheField) {
-  NOTIFYICONDATA data = Record(7, first, "");
+  NOTIFYICONDATA data = NotifyIconRecord(7, first, "");
   std::memset(data.szTip, 'a', sizeof data.szTip);
   EXPECT_EQ(QtTrayIcon::TipText(data.szTip, sizeof data.szTip), QString(64, 'a'));
   std::memcpy(data.szTip,
@@ -227,7 +215,7 @@ TEST_F(QtNotifyIconsTest, ActivationsBecomeMouseMessages) {
   for (const Case& c : cases) {
     host = c.host;
     icons.HostsMayHaveChanged();
-    NOTIFYICONDATA data = Record(7, first, "tip");
+    NOTIFYICONDATA data = NotifyIconRecord(7, first, "tip");
     icons.ShellNotifyIcon(NIM_ADD, &data);
     messages.clear();
     if (!c.host) {
@@ -252,7 +240,7 @@ TEST_F(QtNotifyIconsTest, ActivationsBecomeMouseMessages) {
 }
 
 TEST_F(QtNotifyIconsTest, OnlyAMouseMoveCallbackIsDelivered) {
-  NOTIFYICONDATA data = Record(7, first, "tip");
+  NOTIFYICONDATA data = NotifyIconRecord(7, first, "tip");
   data.uCallbackMessage = 0x400;
   icons.ShellNotifyIcon(NIM_ADD, &data);
   emit icons.Find(7, 1)->activated(QSystemTrayIcon::DoubleClick);
@@ -266,7 +254,7 @@ TEST(QtNotifyIconRuntimeTest, DoubleClickReachesTheFormAs515) {
   RecordingSink sink;
   auto form = runtime->CreateForm(SmallLayout(), sink);
   ShellNotifyIconFn shell = runtime->NotifyIconFunction();
-  NOTIFYICONDATA data = Record(form->hWnd(), 0, "Bytes received: ");
+  NOTIFYICONDATA data = NotifyIconRecord(form->hWnd(), 0, "Bytes received: ");
   shell(NIM_ADD, &data);
   QSystemTrayIcon* icon = runtime->NotifyIcons().Find(form->hWnd(), 1);
   ASSERT_NE(icon, nullptr);

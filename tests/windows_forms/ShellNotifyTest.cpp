@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/NotifyIcon.h"
+#include "support/NotifyIconRecord.h"
 #include "windows/forms/ShellNotify.h"
 #include "windows/forms/Win32NotifyIcons.h"
 
@@ -27,19 +28,6 @@ int __stdcall RecordingShell(unsigned long dwMessage, void* lpData) {
   const auto* bytes = static_cast<const uint8_t*>(lpData);
   calls.push_back({dwMessage, lpData, std::vector<uint8_t>(bytes, bytes + size)});
   return 1;
-}
-
-NOTIFYICONDATA Record(int32_t hWnd, int32_t hIcon, const char* tip) {
-  NOTIFYICONDATA data{};
-  data.cbSize = 88;
-  data.hWnd = hWnd;
-  data.uID = 1;
-  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-  data.uCallbackMessage = WM_MOUSEMOVE;
-  data.hIcon = hIcon;
-  std::memset(data.szTip, ' ', sizeof data.szTip);
-  std::memcpy(data.szTip, tip, std::strlen(tip) + 1);
-  return data;
 }
 
 template <class T>
@@ -64,7 +52,8 @@ constexpr NativeLayout kNative = sizeof(void*) == 8 ? NativeLayout{8, 16, 20, 24
 
 TEST_F(ShellNotifyTest, RecordReachesTheShellInItsNativeLayout) {
   // Handles with the top bit set: 64-bit Windows sign-extends them.
-  const NOTIFYICONDATA data = Record(-0x7FFE0000, -0x12340, "Bytes received: 1\r\nBytes sent: 2");
+  const NOTIFYICONDATA data =
+      NotifyIconRecord(-0x7FFE0000, -0x12340, "Bytes received: 1\r\nBytes sent: 2");
   ASSERT_EQ(ShellNotify::Send(NIM_ADD, &data, RecordingShell), 1);
   ASSERT_EQ(calls.size(), 1u);
   const std::vector<uint8_t>& got = calls[0].bytes;
@@ -88,12 +77,12 @@ TEST_F(ShellNotifyTest, RecordReachesTheShellInItsNativeLayout) {
 TEST_F(ShellNotifyTest, IconsComeBackInTheirLatestStateAndGoWhenDeleted) {
   Win32NotifyIcons icons(RecordingShell);
   ShellNotifyIconFn shell = icons.Function();
-  NOTIFYICONDATA first = Record(0x10010, 0x2004, "first");
-  NOTIFYICONDATA other = Record(0x10010, 0x2001, "other");
+  NOTIFYICONDATA first = NotifyIconRecord(0x10010, 0x2004, "first");
+  NOTIFYICONDATA other = NotifyIconRecord(0x10010, 0x2001, "other");
   other.uID = 2;
   shell(NIM_ADD, &first);
   shell(NIM_ADD, &other);
-  NOTIFYICONDATA change = Record(0x10010, 0x2002, "changed");
+  NOTIFYICONDATA change = NotifyIconRecord(0x10010, 0x2002, "changed");
   change.uFlags = NIF_ICON;  // only the picture
   shell(NIM_MODIFY, &change);
   shell(NIM_DELETE, &other);
@@ -118,7 +107,7 @@ TEST_F(ShellNotifyTest, IconsComeBackInTheirLatestStateAndGoWhenDeleted) {
 
 TEST_F(ShellNotifyTest, ModificationsTellTheShellOnlyWhatChanged) {
   Win32NotifyIcons icons(RecordingShell);
-  NOTIFYICONDATA data = Record(0x10010, 0x2004, "Bytes received: 1");
+  NOTIFYICONDATA data = NotifyIconRecord(0x10010, 0x2004, "Bytes received: 1");
   icons.ShellNotifyIcon(NIM_ADD, &data);
   struct Step {
     int32_t hIcon;
@@ -133,7 +122,7 @@ TEST_F(ShellNotifyTest, ModificationsTellTheShellOnlyWhatChanged) {
   };
   for (const Step& step : steps) {
     calls.clear();
-    NOTIFYICONDATA change = Record(0x10010, step.hIcon, step.tip);
+    NOTIFYICONDATA change = NotifyIconRecord(0x10010, step.hIcon, step.tip);
     EXPECT_EQ(icons.ShellNotifyIcon(NIM_MODIFY, &change), 1) << step.tip;
     ASSERT_EQ(calls.size(), step.calls) << std::hex << step.hIcon << " " << step.tip;
     if (step.calls == 0) continue;
@@ -152,7 +141,7 @@ int __stdcall LateShell(unsigned long dwMessage, void* lpData) {
 
 TEST_F(ShellNotifyTest, IconRefusedByAMissingNotificationAreaIsAddedWhenItComes) {
   Win32NotifyIcons icons(LateShell);
-  NOTIFYICONDATA data = Record(0x10010, 0x2004, "tip");
+  NOTIFYICONDATA data = NotifyIconRecord(0x10010, 0x2004, "tip");
   shellThere = false;
   EXPECT_EQ(icons.ShellNotifyIcon(NIM_ADD, &data), 0);
   EXPECT_EQ(icons.ShellNotifyIcon(NIM_MODIFY, nullptr), 0);
