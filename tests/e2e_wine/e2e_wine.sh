@@ -30,6 +30,21 @@ wine_session "$prefix" "$wine_run"
 
 probe() { wine "$probe" "$@" 2>/dev/null | tr -d '\r'; }
 
+# traffic SECONDS: loopback datagrams from a Windows program for that long, in the background,
+# its PID last in pids. On a loaded machine Wine's start.exe now and then fails to start a
+# program ("ShellExecuteEx failed: Internal error"); a start that ends within its first second
+# is such a failure, and is tried again.
+traffic() {
+  local attempt
+  for attempt in 1 2 3; do
+    probe traffic "$1" &
+    pids+=($!)
+    sleep 1
+    exited $! || return 0
+  done
+  fail "the traffic program did not start in $attempt attempts"
+}
+
 start_monitor() {  # start_monitor VAR: starts the program; its PID goes to VAR
   wine "$exe" >"$work/out.$#.log" 2>&1 </dev/null &
   pids+=($!)
@@ -107,8 +122,7 @@ traffic_picture)
     [ "$a" = "$b" ] && idle=$b
   }
   wait_until 15 steady || fail "the picture did not settle while there was no traffic"
-  probe traffic 8 &
-  pids+=($!)
+  traffic 8
   lit_up() { lit=$(icon_brightness); awk -v l="$lit" -v i="$idle" 'BEGIN{exit !(l > i + 0.03)}'; }
   wait_until 7 lit_up || fail "the picture did not light up while traffic flowed (idle $idle, last $lit)"
   ok "traffic lights the picture (idle $idle, traffic $lit)"
