@@ -13,7 +13,7 @@
 #   2. the same with the window shown from the icon;
 #   3. PAIRS veth pairs (default 500, so 1000 links and loopback) in every namespace, the window
 #      hidden again, beside `ifstat -a 0.5` (all interfaces: -l leaves out those that are down);
-#   4. the same with the window shown.
+#   4. the same with the window shown (with -p 0, the run ends after 2).
 #
 # For every program, on-CPU time and wake-ups (the scheduler's time slices) over the interval
 # from /proc/PID/task/*/schedstat, per thread for the builds, and the ratio to the peer of the
@@ -196,6 +196,7 @@ memory
 show first
 show second
 measure "shown, loopback only" nload
+[ "$pairs" -gt 0 ] || exit 0
 
 links=""
 for ((i = 0; i < pairs; i++)); do links+="link add fp${i}a type veth peer name fp${i}b"$'\n'; done

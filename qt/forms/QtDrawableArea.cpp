@@ -16,16 +16,26 @@ QtDrawableArea::~QtDrawableArea() {
   surface_->OnChange(nullptr);
 }
 
-// Any paint shows the image as it is then, so one asked for covers every change until it
-// comes. A hidden area is painted whole when it is shown.
+// The drawing that changed the image goes on until the handler that makes it returns: what it
+// changed is looked for after that, once for all its lines. A hidden area is painted whole when
+// it is shown.
 void QtDrawableArea::Changed() {
-  if (paintAsked_ || !isVisible()) return;
-  paintAsked_ = true;
-  update();
+  if (presentAsked_ || !isVisible()) return;
+  presentAsked_ = true;
+  QMetaObject::invokeMethod(this, &QtDrawableArea::Present, Qt::QueuedConnection);
+}
+
+// The pixels kept are those asked to be painted, which any paint then shows or overtakes: a
+// change made between the two is found by the next look.
+void QtDrawableArea::Present() {
+  presentAsked_ = false;
+  const QImage& image = surface_->Image();
+  const ShownPixels::Rect changed = shown_.Update(
+      reinterpret_cast<const uint32_t*>(image.constBits()), image.width(), image.height());
+  if (!changed.Empty()) update(changed.Left, changed.Top, changed.Width, changed.Height);
 }
 
 void QtDrawableArea::paintEvent(QPaintEvent* event) {
-  paintAsked_ = false;
   const QRect dirty = event->rect();
   QPainter painter(this);
   painter.drawImage(dirty.topLeft(), surface_->Image(), dirty);

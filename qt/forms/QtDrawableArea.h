@@ -3,11 +3,14 @@
 #include <QWidget>
 #include <memory>
 
+#include "forms/ShownPixels.h"
+
 class QtSurface;
 
 // The drawable area of a picture box: shows its surface's image and holds the controls placed
 // in the picture box. It covers itself whole, so that nothing beneath it is painted first: not
-// the picture box, not the window. A drawing of many lines asks for one paint, not one a line.
+// the picture box, not the window. A drawing of many lines asks for one paint, not one a line,
+// and that paint covers only the pixels the drawing changed.
 class QtDrawableArea : public QWidget {
   Q_OBJECT
 
@@ -20,7 +23,9 @@ class QtDrawableArea : public QWidget {
 
  private:
   void Changed();
+  void Present();
 
   std::shared_ptr<QtSurface> surface_;
-  bool paintAsked_ = false;  // an update of the whole area waits for its paint
+  ShownPixels shown_;
+  bool presentAsked_ = false;  // a drawing is going on: its changes are looked for once it is done
 };

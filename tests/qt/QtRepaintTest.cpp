@@ -188,4 +188,30 @@ TEST_F(QtRepaintTest, ADrawingIsPaintedOnceByItsAreaAlone) {
   EXPECT_EQ(Shown(area).pixel(40, 5), kWhiteRgb);
 }
 
+// A drawing made again on the same pixels paints nothing; one that moves a few of them paints
+// only the box around those, and they show.
+TEST_F(QtRepaintTest, ARedrawPaintsOnlyThePixelsItChanged) {
+  auto surface = form->Picture("Picture2");
+  surface->ScaleMode(ScaleModes::vbPixels);
+  auto draw = [&surface](float top) {  // a flat line at 20 with a step up to `top` at x 50
+    surface->Cls();
+    surface->Line(0, 20, 50, 20, kWhite);
+    surface->Line(50, 20, 50, top, kWhite);
+  };
+  QWidget& area = Box("Picture2").Client();
+  draw(10);
+  Settle();
+  log.Clear();
+  draw(10);
+  Settle();
+  EXPECT_TRUE(log.Of("area2").empty());
+  draw(5);
+  Settle();
+  ASSERT_EQ(log.Of("area2").size(), 1u);
+  EXPECT_EQ(log.Of("area2")[0].boundingRect(),
+            QRect(area.mapTo(&Window(), QPoint(50, 5)), QSize(1, 5)));
+  EXPECT_TRUE(log.Of("Picture2").empty());
+  EXPECT_EQ(Shown(area).pixel(50, 5), kWhiteRgb);
+}
+
 }  // namespace
