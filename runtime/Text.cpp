@@ -12,30 +12,46 @@ std::string Trim(std::string_view text) {
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  // Names are mostly asked for as they were given: equal bytes need no folding.
   auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-           return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
-         });
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y && lower(x) != lower(y)) return false;
+  }
+  return true;
 }
 
 namespace {
 
-void AppendUtf8(std::string& out, char32_t cp) {
+// Bytes of a code point as EncodeUtf8 writes it: every one from U+10000 up takes four.
+size_t Utf8Length(char32_t cp) {
+  return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+}
+
+char* EncodeUtf8(char* out, char32_t cp) {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
+    *out++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (cp >> 18 & 0x07));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xF0 | (cp >> 18 & 0x07));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  char bytes[4];
+  out.append(bytes, static_cast<size_t>(EncodeUtf8(bytes, cp) - bytes));
 }
 
 bool IsContinuation(unsigned char byte) {
@@ -67,9 +83,14 @@ std::string Utf16ToUtf8(const char16_t* units, size_t maxUnits) {
   return out;
 }
 
+// Sized first and then written in place: the tooltip passes through here at every tick, and
+// growing the text a byte at a time cost more than the conversion.
 std::string Utf32ToUtf8(std::u32string_view text) {
-  std::string out;
-  for (char32_t cp : text) AppendUtf8(out, cp);
+  size_t length = 0;
+  for (char32_t cp : text) length += Utf8Length(cp);
+  std::string out(length, '\0');
+  char* at = out.data();
+  for (char32_t cp : text) at = EncodeUtf8(at, cp);
   return out;
 }
 
@@ -101,8 +122,20 @@ char32_t DecodeUtf8(std::string_view text, size_t& at) {
 }
 
 std::u32string Utf8ToUtf32(std::string_view text) {
-  std::u32string out;
-  for (size_t at = 0; at < text.size();) out += DecodeUtf8(text, at);
+  // A character takes a byte at least: written in place, the text is cut to its length after.
+  std::u32string out(text.size(), U'\0');
+  size_t length = 0;
+  for (size_t at = 0; at < text.size();) {
+    // ASCII, most of any text here, decodes to itself: DecodeUtf8 is for the rest.
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      out[length++] = byte;
+      ++at;
+    } else {
+      out[length++] = DecodeUtf8(text, at);
+    }
+  }
+  out.resize(length);
   return out;
 }
 
