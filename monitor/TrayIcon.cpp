@@ -20,16 +20,20 @@ constexpr size_t kTipSize = sizeof NOTIFYICONDATA{}.szTip;
 void ToAnsiField(const std::u32string& tip, char (&field)[kTipSize]) {
   std::u32string_view wide = tip;
   size_t nul = wide.find(U'\0');
-  std::string bytes;
+  size_t filled = 0;
+  // FromUnicode keeps within the limit that it is given, which keeps the field from overflowing.
+  auto put = [&](const std::string& bytes) {
+    std::memcpy(field + filled, bytes.data(), bytes.size());
+    filled += bytes.size();
+  };
   if (nul == std::u32string_view::npos) {
-    bytes = AnsiCodePage::FromUnicode(wide, kTipSize);
+    put(AnsiCodePage::FromUnicode(wide, kTipSize));
   } else {
-    bytes = AnsiCodePage::FromUnicode(wide.substr(0, nul), kTipSize - 1);
-    bytes += '\0';
-    bytes += AnsiCodePage::FromUnicode(wide.substr(nul + 1), kTipSize - bytes.size());
+    put(AnsiCodePage::FromUnicode(wide.substr(0, nul), kTipSize - 1));
+    field[filled++] = '\0';
+    put(AnsiCodePage::FromUnicode(wide.substr(nul + 1), kTipSize - filled));
   }
-  bytes.resize(kTipSize, ' ');
-  std::memcpy(field, bytes.data(), kTipSize);
+  std::memset(field + filled, ' ', kTipSize - filled);
 }
 
 const CIpHelper& Required(const CIpHelper* ipHelper) {
@@ -48,8 +52,16 @@ std::string TrayIcon::TotalText(int32_t total, const std::string& groupSeparator
 
 std::string TrayIcon::TooltipText(int32_t bytesReceived, int32_t bytesSent,
                                   const std::string& groupSeparator) {
-  return "Bytes received: " + TotalText(bytesReceived, groupSeparator) + "\r\n" +
-         "Bytes sent: " + TotalText(bytesSent, groupSeparator) + std::string(1, '\0');
+  return TooltipOf(TotalText(bytesReceived, groupSeparator), TotalText(bytesSent, groupSeparator));
+}
+
+std::string TrayIcon::TooltipOf(const std::string& receivedText, const std::string& sentText) {
+  constexpr std::string_view kReceived = "Bytes received: ";
+  constexpr std::string_view kSent = "\r\nBytes sent: ";
+  std::string tip;
+  tip.reserve(kReceived.size() + receivedText.size() + kSent.size() + sentText.size() + 1);
+  tip.append(kReceived).append(receivedText).append(kSent).append(sentText) += '\0';
+  return tip;
 }
 
 void TrayIcon::Register(const CIpHelper* ipHelper) {
@@ -72,8 +84,11 @@ void TrayIcon::RefreshTrayIcon(CIpHelper& IpHelper) {
   const int32_t received = IpHelper.BytesReceived();
   const int32_t sent = IpHelper.BytesSent();
   const std::string separator = forms_.DigitGroupSeparator();
-  form_.Controls("lblRecv").Caption(TotalText(received, separator));
-  form_.Controls("lblSent").Caption(TotalText(sent, separator));
+  // Formatted once for the labels and the tooltip alike.
+  const std::string receivedText = TotalText(received, separator);
+  const std::string sentText = TotalText(sent, separator);
+  form_.Controls("lblRecv").Caption(receivedText);
+  form_.Controls("lblSent").Caption(sentText);
 
   const bool receivedGrew = received > mIconBytesReceived;
   const bool sentGrew = sent > mIconBytesSent;
@@ -86,7 +101,7 @@ void TrayIcon::RefreshTrayIcon(CIpHelper& IpHelper) {
   mTrayData.hIcon = images.Picture(image);
   mIconBytesReceived = received;
   mIconBytesSent = sent;
-  SetTip(TooltipText(received, sent, separator));
+  SetTip(TooltipOf(receivedText, sentText));
   Send(NotifyIcon::NIM_MODIFY);
 }
 
@@ -98,11 +113,17 @@ void TrayIcon::Remove() {
 // separator of several characters could make the text longer than the field; the NUL then takes
 // the field's last character, so that it is never cut off.
 void TrayIcon::SetTip(const std::string& text) {
-  std::u32string tip = AnsiCodePage::ToUnicode(text);
-  size_t nul = tip.find(U'\0');
-  if (nul != std::u32string::npos && nul >= kTipSize) tip.erase(kTipSize - 1, nul - (kTipSize - 1));
-  tip.resize(kTipSize, U' ');
-  mTip = std::move(tip);
+  const std::u32string tip = AnsiCodePage::ToUnicode(text);
+  std::u32string_view chars = tip;
+  size_t nul = chars.find(U'\0');
+  // Written into mTip, which keeps its 64 characters' room from one tick to the next.
+  mTip.clear();
+  if (nul != std::u32string_view::npos && nul >= kTipSize) {
+    mTip.append(chars.substr(0, kTipSize - 1));
+    chars.remove_prefix(nul);
+  }
+  mTip.append(chars.substr(0, kTipSize - mTip.size()));
+  mTip.resize(kTipSize, U' ');
 }
 
 void TrayIcon::Send(uint32_t message) {

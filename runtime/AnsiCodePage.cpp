@@ -19,7 +19,11 @@ std::u32string AnsiCodePage::ToUnicode(std::string_view ansi) {
 }
 
 std::string AnsiCodePage::FromUnicode(std::u32string_view text, size_t limit) {
-  if (!gEncode) return std::string(CutUtf8(Utf32ToUtf8(text), limit));
+  if (!gEncode) {
+    std::string bytes = Utf32ToUtf8(text);
+    bytes.resize(CutUtf8(bytes, limit).size());
+    return bytes;
+  }
   // A character takes one or two bytes in a system code page: adding them one at a time is
   // the only way to know where a double-byte one would be split.
   std::string bytes;
