@@ -1,18 +1,32 @@
 #include "runtime/NumberFormat.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
-std::string FormatDecimal(int64_t value) { return std::to_string(value); }
+std::string FormatDecimal(int64_t value) {
+  return std::to_string(value);
+}
 
 std::string FormatGrouped(int32_t value, std::string_view groupSeparator) {
   if (value == 0) return {};
-  int64_t magnitude = value < 0 ? -int64_t{value} : int64_t{value};
-  std::string digits = std::to_string(magnitude);
-  std::string out = value < 0 ? "-" : "";
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += groupSeparator;
-    out += digits[i];
+  // The magnitude of INT32_MIN fits 32 bits only unsigned.
+  const uint32_t magnitude =
+      value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  char digits[10];
+  const size_t count = static_cast<size_t>(
+      std::to_chars(std::begin(digits), std::end(digits), magnitude).ptr - digits);
+  const size_t separators = (count - 1) / 3;
+  const size_t leading = count - 3 * separators;  // the first group's digits, one to three
+  std::string out((value < 0 ? 1 : 0) + count + separators * groupSeparator.size(), '\0');
+  char* at = out.data();
+  if (value < 0) *at++ = '-';
+  at = std::copy_n(digits, leading, at);
+  for (const char* group = digits + leading; group < digits + count; group += 3) {
+    at = std::copy(groupSeparator.begin(), groupSeparator.end(), at);
+    at = std::copy_n(group, 3, at);
   }
   return out;
 }
