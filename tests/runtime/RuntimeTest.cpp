@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "runtime/Collection.h"
 #include "runtime/Narrow.h"
 #include "runtime/NumberFormat.h"
@@ -168,6 +170,30 @@ TEST(Collection, PositionsAndKeys) {
   int sum = 0;
   for (int v : c) sum += v;
   EXPECT_EQ(sum, 50);
+}
+
+// Keys are kept apart from the values, and only as far as the last keyed entry.
+TEST(Collection, KeysFollowTheirEntriesThroughRemovals) {
+  Collection<int> c;
+  c.Add(1);
+  c.Add(2);
+  c.Add(3, "c");
+  c.Add(4);
+  c.Add(5, "e");
+  c.Remove(1);
+  EXPECT_EQ(c.Item("c"), 3);
+  EXPECT_EQ(c.Item("E"), 5);
+  c.Remove("c");
+  EXPECT_EQ(c.Item(2), 4);
+  EXPECT_EQ(ErrorOf([&] { c.Item("c"); }), 5);
+  c.Add(6, "c");
+  c.Remove(c.Count());
+  c.Add(7);
+  EXPECT_EQ(ErrorOf([&] { c.Item("c"); }), 5) << "the key went with its entry";
+  EXPECT_EQ(ErrorOf([&] { c.Add(8, "E"); }), 457);
+  std::vector<int> values;
+  for (int v : c) values.push_back(v);
+  EXPECT_EQ(values, (std::vector<int>{2, 4, 5, 7}));
 }
 
 TEST(SkipMode, FailingStatementIsAbandonedAndFailingTestPasses) {
