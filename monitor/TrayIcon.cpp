@@ -1,6 +1,8 @@
 #include "monitor/TrayIcon.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "runtime/AnsiCodePage.h"
@@ -13,25 +15,29 @@ namespace {
 
 constexpr size_t kTipSize = sizeof NOTIFYICONDATA{}.szTip;
 
+// The position of the tooltip's NUL, or npos. std::find, unrolled where char_traits' find of
+// char32_t is not: the tooltip is searched twice a tick.
+size_t NulOf(std::u32string_view text) {
+  auto found = std::find(text.begin(), text.end(), U'\0');
+  return found == text.end() ? std::u32string_view::npos
+                             : static_cast<size_t>(found - text.begin());
+}
+
 // Each character becomes its bytes in the ANSI code page, UTF-8 or the system's: one character
 // can take several bytes, so 64 characters need not fit 64 bytes. The shell reads the tip up to its
 // NUL, so the text before the NUL is cut on a character boundary to keep the NUL inside the field;
 // what follows the NUL fills the rest, and a byte left over is a space.
 void ToAnsiField(const std::u32string& tip, char (&field)[kTipSize]) {
   std::u32string_view wide = tip;
-  size_t nul = wide.find(U'\0');
-  size_t filled = 0;
-  // FromUnicode keeps within the limit that it is given, which keeps the field from overflowing.
-  auto put = [&](const std::string& bytes) {
-    std::memcpy(field + filled, bytes.data(), bytes.size());
-    filled += bytes.size();
-  };
+  size_t nul = NulOf(wide);
+  size_t filled;
   if (nul == std::u32string_view::npos) {
-    put(AnsiCodePage::FromUnicode(wide, kTipSize));
+    filled = AnsiCodePage::FromUnicode(wide, field);
   } else {
-    put(AnsiCodePage::FromUnicode(wide.substr(0, nul), kTipSize - 1));
+    filled = AnsiCodePage::FromUnicode(wide.substr(0, nul), std::span(field, kTipSize - 1));
     field[filled++] = '\0';
-    put(AnsiCodePage::FromUnicode(wide.substr(nul + 1), kTipSize - filled));
+    filled += AnsiCodePage::FromUnicode(wide.substr(nul + 1),
+                                        std::span(field + filled, kTipSize - filled));
   }
   std::memset(field + filled, ' ', kTipSize - filled);
 }
@@ -115,7 +121,7 @@ void TrayIcon::Remove() {
 void TrayIcon::SetTip(const std::string& text) {
   const std::u32string tip = AnsiCodePage::ToUnicode(text);
   std::u32string_view chars = tip;
-  size_t nul = chars.find(U'\0');
+  size_t nul = NulOf(chars);
   // Written into mTip, which keeps its 64 characters' room from one tick to the next.
   mTip.clear();
   if (nul != std::u32string_view::npos && nul >= kTipSize) {

@@ -26,12 +26,12 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 namespace {
 
-// Bytes of a code point as EncodeUtf8 writes it: every one from U+10000 up takes four.
+// Bytes of a code point as EncodeCodePoint writes it: every one from U+10000 up takes four.
 size_t Utf8Length(char32_t cp) {
   return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
 }
 
-char* EncodeUtf8(char* out, char32_t cp) {
+char* EncodeCodePoint(char* out, char32_t cp) {
   if (cp < 0x80) {
     *out++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -52,7 +52,7 @@ char* EncodeUtf8(char* out, char32_t cp) {
 
 void AppendUtf8(std::string& out, char32_t cp) {
   char bytes[4];
-  out.append(bytes, static_cast<size_t>(EncodeUtf8(bytes, cp) - bytes));
+  out.append(bytes, static_cast<size_t>(EncodeCodePoint(bytes, cp) - bytes));
 }
 
 bool IsContinuation(unsigned char byte) {
@@ -84,15 +84,27 @@ std::string Utf16ToUtf8(const char16_t* units, size_t maxUnits) {
   return out;
 }
 
-// Sized first and then written in place: the tooltip passes through here at every tick, and
-// growing the text a byte at a time cost more than the conversion.
 std::string Utf32ToUtf8(std::u32string_view text) {
   size_t length = 0;
   for (char32_t cp : text) length += Utf8Length(cp);
   std::string out(length, '\0');
-  char* at = out.data();
-  for (char32_t cp : text) at = EncodeUtf8(at, cp);
+  Utf32ToUtf8(text, out);
   return out;
+}
+
+size_t Utf32ToUtf8(std::u32string_view text, std::span<char> out) {
+  // ASCII, most of any text here, is a byte a character for as far as it goes.
+  const size_t most = std::min(text.size(), out.size());
+  size_t written = 0;
+  for (; written < most && text[written] < 0x80; ++written)
+    out[written] = static_cast<char>(text[written]);
+  for (char32_t cp : text.substr(written)) {
+    const size_t length = Utf8Length(cp);
+    if (length > out.size() - written) break;
+    EncodeCodePoint(out.data() + written, cp);
+    written += length;
+  }
+  return written;
 }
 
 char32_t DecodeUtf8(std::string_view text, size_t& at) {
@@ -125,18 +137,18 @@ char32_t DecodeUtf8(std::string_view text, size_t& at) {
 std::u32string Utf8ToUtf32(std::string_view text) {
   // A character takes a byte at least: written in place, the text is cut to its length after.
   std::u32string out(text.size(), U'\0');
-  size_t length = 0;
+  char32_t* to = out.data();
   for (size_t at = 0; at < text.size();) {
     // ASCII, most of any text here, decodes to itself: DecodeUtf8 is for the rest.
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x80) {
-      out[length++] = byte;
+      *to++ = byte;
       ++at;
     } else {
-      out[length++] = DecodeUtf8(text, at);
+      *to++ = DecodeUtf8(text, at);
     }
   }
-  out.resize(length);
+  out.resize(static_cast<size_t>(to - out.data()));
   return out;
 }
 

@@ -151,6 +151,17 @@ TEST(Text, Utf32ToUtf8WritesEveryLengthOfSequence) {
     EXPECT_EQ(Utf32ToUtf8(c.text), c.bytes) << "from U+" << std::hex << uint32_t(c.text[0]);
 }
 
+// Written into a room of any size, the text is the whole text cut between characters.
+TEST(Text, Utf32ToUtf8IntoARoomStopsBeforeACharacterThatDoesNotFit) {
+  const std::u32string text = std::u32string(U"a\0\u00e9\u202f", 4) + U"\U0001F600b";
+  const std::string whole = Utf32ToUtf8(text);
+  for (size_t room = 0; room <= whole.size() + 1; ++room) {
+    std::string bytes(room, '\x7f');
+    bytes.resize(Utf32ToUtf8(text, bytes));
+    EXPECT_EQ(bytes, CutUtf8(whole, room)) << "room " << room;
+  }
+}
+
 TEST(Collection, PositionsAndKeys) {
   Collection<int> c;
   EXPECT_EQ(c.Count(), 0);
