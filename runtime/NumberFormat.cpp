@@ -1,6 +1,5 @@
 #include "runtime/NumberFormat.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,14 +18,18 @@ std::string FormatGrouped(int32_t value, std::string_view groupSeparator) {
   const size_t count = static_cast<size_t>(
       std::to_chars(std::begin(digits), std::end(digits), magnitude).ptr - digits);
   const size_t separators = (count - 1) / 3;
-  const size_t leading = count - 3 * separators;  // the first group's digits, one to three
   std::string out((value < 0 ? 1 : 0) + count + separators * groupSeparator.size(), '\0');
+  // Byte by byte: the pieces are a few bytes each, too short to be worth a call to copy them.
   char* at = out.data();
   if (value < 0) *at++ = '-';
-  at = std::copy_n(digits, leading, at);
-  for (const char* group = digits + leading; group < digits + count; group += 3) {
-    at = std::copy(groupSeparator.begin(), groupSeparator.end(), at);
-    at = std::copy_n(group, 3, at);
+  size_t groupLeft = count - 3 * separators;  // the first group has one to three digits
+  for (size_t i = 0; i < count; ++i) {
+    if (groupLeft == 0) {
+      for (char c : groupSeparator) *at++ = c;
+      groupLeft = 3;
+    }
+    *at++ = digits[i];
+    --groupLeft;
   }
   return out;
 }

@@ -27,6 +27,10 @@ TEST(NumberFormat, GroupedPattern) {
       {INT32_MIN, ",", "-2,147,483,648"},
       {INT32_MAX, ",", "2,147,483,647"},
       {123456, "\u202f", "123\u202f456"},
+      {-12, ",", "-12"},
+      {12345, ",", "12,345"},
+      {-98765432, "\u00a0\u00a0", "-98\u00a0\u00a0765\u00a0\u00a0432"},
+      {1234, "", "1234"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormatGrouped(c.value, c.sep), c.text) << "value " << c.value;
