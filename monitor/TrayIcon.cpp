@@ -9,7 +9,6 @@
 #include "runtime/NumberFormat.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/SkipMode.h"
-#include "runtime/Text.h"
 
 namespace {
 
@@ -52,8 +51,10 @@ const CIpHelper& Required(const CIpHelper* ipHelper) {
 TrayIcon::TrayIcon(Form& form, FormsRuntime& forms, ShellNotifyIconFn shellNotifyIcon)
     : form_(form), forms_(forms), shellNotifyIcon_(std::move(shellNotifyIcon)) {}
 
+// The labels' text is the trimmed pattern, but a grouped number begins with its sign or a digit
+// and ends with a digit: there is never a space to trim.
 std::string TrayIcon::TotalText(int32_t total, const std::string& groupSeparator) {
-  return Trim(FormatGrouped(total, groupSeparator));
+  return FormatGrouped(total, groupSeparator);
 }
 
 std::string TrayIcon::TooltipText(int32_t bytesReceived, int32_t bytesSent,
