@@ -2,15 +2,19 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // One row of the interface table as 22 properties. The accessors store and return values and
-// nothing more; text is held by value. LastChange is an OLE Automation date: days since
-// 30 December 1899, the fraction giving the time of day.
+// nothing more; text is held by value, and taken by value so that a new text moves in.
+// LastChange is an OLE Automation date: days since 30 December 1899, the fraction giving the
+// time of day.
 class CInterface {
  public:
   /// Contains a description of the interface.
   const std::string& InterfaceDescription() const { return mInterfaceDescription; }
-  void InterfaceDescription(const std::string& strNewValue) { mInterfaceDescription = strNewValue; }
+  void InterfaceDescription(std::string strNewValue) {
+    mInterfaceDescription = std::move(strNewValue);
+  }
 
   /// Specifies the output queue length.
   int32_t OutputQueueLength() const { return mOutputQueueLength; }
@@ -82,7 +86,7 @@ class CInterface {
 
   /// Specifies the physical address of the adapter for this interface.
   const std::string& AdapterAddress() const { return mAdapterAddress; }
-  void AdapterAddress(const std::string& strNewValue) { mAdapterAddress = strNewValue; }
+  void AdapterAddress(std::string strNewValue) { mAdapterAddress = std::move(strNewValue); }
 
   /// Specifies the speed of the interface in bits per second.
   int32_t Speed() const { return mSpeed; }
@@ -98,7 +102,7 @@ class CInterface {
 
   /// String that contains the name of the interface.
   const std::string& InterfaceName() const { return mInterfaceName; }
-  void InterfaceName(const std::string& strNewValue) { mInterfaceName = strNewValue; }
+  void InterfaceName(std::string strNewValue) { mInterfaceName = std::move(strNewValue); }
 
  private:
   // Storage in the reverse order of the properties.

@@ -31,15 +31,15 @@ std::string AdapterAddress(const uint8_t* row) {
   int32_t length = ReadI32(row + IfTable::kPhysAddrLen);
   if (length <= 0) return {};
   static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(3 * IfTable::kPhysAddrSize);
+  char text[3 * IfTable::kPhysAddrSize];
+  size_t filled = 0;
   for (int32_t i = 0; i < length && i < int32_t{IfTable::kPhysAddrSize}; ++i) {
     uint8_t octet = row[IfTable::kPhysAddr + i];
-    if (i > 0) out += '-';
-    out += kHex[octet >> 4];
-    out += kHex[octet & 0xF];
+    if (i > 0) text[filled++] = '-';
+    text[filled++] = kHex[octet >> 4];
+    text[filled++] = kHex[octet & 0xF];
   }
-  return out;
+  return std::string(text, filled);
 }
 
 std::string InterfaceName(const uint8_t* row) {
@@ -130,18 +130,20 @@ void CIpHelper::LoadInterfaces() {
     return;
   }
 
-  std::vector<uint8_t> buffer(size);
+  // Zeroed still: a table that shrank since the size call fills less than it, and only the
+  // count of its header says how much. An empty one is no buffer, whatever room it kept.
+  buffer_.assign(size, 0);
   uint32_t filled = size;
-  if (getIfTable_(buffer.data(), &filled, 0) != IfTable::NO_ERROR) return;
-  if (buffer.size() < IfTable::kHeaderSize) return;
+  if (getIfTable_(size ? buffer_.data() : nullptr, &filled, 0) != IfTable::NO_ERROR) return;
+  if (buffer_.size() < IfTable::kHeaderSize) return;
 
   // The count is trusted only as far as the buffer holds whole rows.
-  int64_t rows = ReadI32(buffer.data());
-  int64_t fit = (buffer.size() - IfTable::kHeaderSize) / IfTable::kRowSize;
+  int64_t rows = ReadI32(buffer_.data());
+  int64_t fit = (buffer_.size() - IfTable::kHeaderSize) / IfTable::kRowSize;
   auto collection = mcolInterfaces;
   const Now now = Now::Read();
   for (int64_t n = 1; n <= rows && n <= fit; ++n) {
-    const uint8_t* row = buffer.data() + IfTable::kHeaderSize + IfTable::kRowSize * (n - 1);
+    const uint8_t* row = buffer_.data() + IfTable::kHeaderSize + IfTable::kRowSize * (n - 1);
     auto objInterface = RecordOf(row, now);
     mlngBytesReceived = WrappingAdd(mlngBytesReceived, ReadI32(row + IfTable::kInOctets));
     mlngBytesSent = WrappingAdd(mlngBytesSent, ReadI32(row + IfTable::kOutOctets));

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "iphelper/CInterfaces.h"
 #include "platform/IfTable.h"
@@ -35,4 +36,6 @@ class CIpHelper {
   // True while this object's message box is open, so that the reads that run meanwhile do not
   // stack a second box on top of it.
   bool messageBoxOpen_ = false;
+  // The latest read's table, kept for its room: a read every half second need not allocate it.
+  std::vector<uint8_t> buffer_;
 };

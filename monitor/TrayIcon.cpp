@@ -1,17 +1,26 @@
 #include "monitor/TrayIcon.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "runtime/AnsiCodePage.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/SkipMode.h"
-#include "runtime/Text.h"
 
 namespace {
 
 constexpr size_t kTipSize = sizeof NOTIFYICONDATA{}.szTip;
+
+// The position of the tooltip's NUL, or npos. std::find, unrolled where char_traits' find of
+// char32_t is not: the tooltip is searched twice a tick.
+size_t NulOf(std::u32string_view text) {
+  auto found = std::find(text.begin(), text.end(), U'\0');
+  return found == text.end() ? std::u32string_view::npos
+                             : static_cast<size_t>(found - text.begin());
+}
 
 // Each character becomes its bytes in the ANSI code page, UTF-8 or the system's: one character
 // can take several bytes, so 64 characters need not fit 64 bytes. The shell reads the tip up to its
@@ -19,17 +28,17 @@ constexpr size_t kTipSize = sizeof NOTIFYICONDATA{}.szTip;
 // what follows the NUL fills the rest, and a byte left over is a space.
 void ToAnsiField(const std::u32string& tip, char (&field)[kTipSize]) {
   std::u32string_view wide = tip;
-  size_t nul = wide.find(U'\0');
-  std::string bytes;
+  size_t nul = NulOf(wide);
+  size_t filled;
   if (nul == std::u32string_view::npos) {
-    bytes = AnsiCodePage::FromUnicode(wide, kTipSize);
+    filled = AnsiCodePage::FromUnicode(wide, field);
   } else {
-    bytes = AnsiCodePage::FromUnicode(wide.substr(0, nul), kTipSize - 1);
-    bytes += '\0';
-    bytes += AnsiCodePage::FromUnicode(wide.substr(nul + 1), kTipSize - bytes.size());
+    filled = AnsiCodePage::FromUnicode(wide.substr(0, nul), std::span(field, kTipSize - 1));
+    field[filled++] = '\0';
+    filled += AnsiCodePage::FromUnicode(wide.substr(nul + 1),
+                                        std::span(field + filled, kTipSize - filled));
   }
-  bytes.resize(kTipSize, ' ');
-  std::memcpy(field, bytes.data(), kTipSize);
+  std::memset(field + filled, ' ', kTipSize - filled);
 }
 
 const CIpHelper& Required(const CIpHelper* ipHelper) {
@@ -42,14 +51,24 @@ const CIpHelper& Required(const CIpHelper* ipHelper) {
 TrayIcon::TrayIcon(Form& form, FormsRuntime& forms, ShellNotifyIconFn shellNotifyIcon)
     : form_(form), forms_(forms), shellNotifyIcon_(std::move(shellNotifyIcon)) {}
 
+// The labels' text is the trimmed pattern, but a grouped number begins with its sign or a digit
+// and ends with a digit: there is never a space to trim.
 std::string TrayIcon::TotalText(int32_t total, const std::string& groupSeparator) {
-  return Trim(FormatGrouped(total, groupSeparator));
+  return FormatGrouped(total, groupSeparator);
 }
 
 std::string TrayIcon::TooltipText(int32_t bytesReceived, int32_t bytesSent,
                                   const std::string& groupSeparator) {
-  return "Bytes received: " + TotalText(bytesReceived, groupSeparator) + "\r\n" +
-         "Bytes sent: " + TotalText(bytesSent, groupSeparator) + std::string(1, '\0');
+  return TooltipOf(TotalText(bytesReceived, groupSeparator), TotalText(bytesSent, groupSeparator));
+}
+
+std::string TrayIcon::TooltipOf(const std::string& receivedText, const std::string& sentText) {
+  constexpr std::string_view kReceived = "Bytes received: ";
+  constexpr std::string_view kSent = "\r\nBytes sent: ";
+  std::string tip;
+  tip.reserve(kReceived.size() + receivedText.size() + kSent.size() + sentText.size() + 1);
+  tip.append(kReceived).append(receivedText).append(kSent).append(sentText) += '\0';
+  return tip;
 }
 
 void TrayIcon::Register(const CIpHelper* ipHelper) {
@@ -72,8 +91,11 @@ void TrayIcon::RefreshTrayIcon(CIpHelper& IpHelper) {
   const int32_t received = IpHelper.BytesReceived();
   const int32_t sent = IpHelper.BytesSent();
   const std::string separator = forms_.DigitGroupSeparator();
-  form_.Controls("lblRecv").Caption(TotalText(received, separator));
-  form_.Controls("lblSent").Caption(TotalText(sent, separator));
+  // Formatted once for the labels and the tooltip alike.
+  const std::string receivedText = TotalText(received, separator);
+  const std::string sentText = TotalText(sent, separator);
+  form_.Controls("lblRecv").Caption(receivedText);
+  form_.Controls("lblSent").Caption(sentText);
 
   const bool receivedGrew = received > mIconBytesReceived;
   const bool sentGrew = sent > mIconBytesSent;
@@ -86,7 +108,7 @@ void TrayIcon::RefreshTrayIcon(CIpHelper& IpHelper) {
   mTrayData.hIcon = images.Picture(image);
   mIconBytesReceived = received;
   mIconBytesSent = sent;
-  SetTip(TooltipText(received, sent, separator));
+  SetTip(TooltipOf(receivedText, sentText));
   Send(NotifyIcon::NIM_MODIFY);
 }
 
@@ -98,11 +120,17 @@ void TrayIcon::Remove() {
 // separator of several characters could make the text longer than the field; the NUL then takes
 // the field's last character, so that it is never cut off.
 void TrayIcon::SetTip(const std::string& text) {
-  std::u32string tip = AnsiCodePage::ToUnicode(text);
-  size_t nul = tip.find(U'\0');
-  if (nul != std::u32string::npos && nul >= kTipSize) tip.erase(kTipSize - 1, nul - (kTipSize - 1));
-  tip.resize(kTipSize, U' ');
-  mTip = std::move(tip);
+  const std::u32string tip = AnsiCodePage::ToUnicode(text);
+  std::u32string_view chars = tip;
+  size_t nul = NulOf(chars);
+  // Written into mTip, which keeps its 64 characters' room from one tick to the next.
+  mTip.clear();
+  if (nul != std::u32string_view::npos && nul >= kTipSize) {
+    mTip.append(chars.substr(0, kTipSize - 1));
+    chars.remove_prefix(nul);
+  }
+  mTip.append(chars.substr(0, kTipSize - mTip.size()));
+  mTip.resize(kTipSize, U' ');
 }
 
 void TrayIcon::Send(uint32_t message) {

@@ -38,6 +38,8 @@ class TrayIcon {
                                  const std::string& groupSeparator);
 
  private:
+  // The tooltip of totals already formatted.
+  static std::string TooltipOf(const std::string& receivedText, const std::string& sentText);
   void SetTip(const std::string& text);
   void Send(uint32_t message);
   ImageList& Images() const;

@@ -1,5 +1,8 @@
 #include "runtime/AnsiCodePage.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "runtime/Text.h"
 
 namespace {
@@ -18,15 +21,16 @@ std::u32string AnsiCodePage::ToUnicode(std::string_view ansi) {
   return gDecode ? gDecode(ansi) : Utf8ToUtf32(ansi);
 }
 
-std::string AnsiCodePage::FromUnicode(std::u32string_view text, size_t limit) {
-  if (!gEncode) return std::string(CutUtf8(Utf32ToUtf8(text), limit));
+size_t AnsiCodePage::FromUnicode(std::u32string_view text, std::span<char> out) {
+  if (!gEncode) return Utf32ToUtf8(text, out);
   // A character takes one or two bytes in a system code page: adding them one at a time is
   // the only way to know where a double-byte one would be split.
-  std::string bytes;
+  size_t written = 0;
   for (char32_t c : text) {
     std::string one = gEncode(std::u32string_view(&c, 1));
-    if (bytes.size() + one.size() > limit) break;
-    bytes += one;
+    if (one.size() > out.size() - written) break;
+    std::copy(one.begin(), one.end(), out.begin() + static_cast<std::ptrdiff_t>(written));
+    written += one.size();
   }
-  return bytes;
+  return written;
 }

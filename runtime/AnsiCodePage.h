@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@ class AnsiCodePage {
   static void Install(Decoder decode, Encoder encode);
 
   static std::u32string ToUnicode(std::string_view ansi);
-  // At most `limit` bytes of `text` in the code page, never half a character.
-  static std::string FromUnicode(std::u32string_view text, size_t limit);
+  // As much of `text` in the code page as `out` holds, never half a character: the bytes
+  // written.
+  static size_t FromUnicode(std::u32string_view text, std::span<char> out);
 };

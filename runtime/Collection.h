@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,33 +14,38 @@
 // is an invalid-argument error (5), raised before anything changes.
 template <class T>
 class Collection {
-  // Declared ahead of the iterator, which names it.
-  struct Entry {
-    T value;
-    std::optional<std::string> key;
-  };
-
  public:
   void Add(T item, std::optional<std::string> key = std::nullopt) {
-    if (key && Find(*key)) Raise(ErrorNumber::DuplicateKey);
-    entries_.push_back(Entry{std::move(item), std::move(key)});
+    if (!key) {
+      values_.push_back(std::move(item));
+      return;
+    }
+    if (Find(*key)) Raise(ErrorNumber::DuplicateKey);
+    keys_.resize(values_.size());  // the entries since the latest key have none
+    keys_.push_back(std::move(key));
+    try {
+      values_.push_back(std::move(item));
+    } catch (...) {
+      keys_.pop_back();
+      throw;
+    }
   }
 
-  T& Item(int32_t index) { return entries_[Position(index)].value; }
-  const T& Item(int32_t index) const { return entries_[Position(index)].value; }
-  T& Item(const std::string& key) { return entries_[PositionOf(key)].value; }
+  T& Item(int32_t index) { return values_[Position(index)]; }
+  const T& Item(int32_t index) const { return values_[Position(index)]; }
+  T& Item(const std::string& key) { return values_[PositionOf(key)]; }
 
-  int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
+  int32_t Count() const { return static_cast<int32_t>(values_.size()); }
 
-  void Remove(int32_t index) { entries_.erase(entries_.begin() + Position(index)); }
-  void Remove(const std::string& key) { entries_.erase(entries_.begin() + PositionOf(key)); }
+  void Remove(int32_t index) { Erase(Position(index)); }
+  void Remove(const std::string& key) { Erase(PositionOf(key)); }
 
   // Iteration in position order, in place of the language's enumerator.
   class Iterator {
    public:
-    using Inner = typename std::vector<typename Collection::Entry>::const_iterator;
+    using Inner = typename std::vector<T>::const_iterator;
     explicit Iterator(Inner inner) : inner_(inner) {}
-    const T& operator*() const { return inner_->value; }
+    const T& operator*() const { return *inner_; }
     Iterator& operator++() {
       ++inner_;
       return *this;
@@ -49,8 +55,8 @@ class Collection {
    private:
     Inner inner_;
   };
-  Iterator begin() const { return Iterator(entries_.begin()); }
-  Iterator end() const { return Iterator(entries_.end()); }
+  Iterator begin() const { return Iterator(values_.begin()); }
+  Iterator end() const { return Iterator(values_.end()); }
 
  private:
   size_t Position(int32_t index) const {
@@ -59,8 +65,8 @@ class Collection {
   }
 
   std::optional<size_t> Find(const std::string& key) const {
-    for (size_t i = 0; i < entries_.size(); ++i)
-      if (entries_[i].key && EqualsIgnoreCase(*entries_[i].key, key)) return i;
+    for (size_t i = 0; i < keys_.size(); ++i)
+      if (keys_[i] && EqualsIgnoreCase(*keys_[i], key)) return i;
     return std::nullopt;
   }
 
@@ -70,5 +76,14 @@ class Collection {
     return *found;
   }
 
-  std::vector<Entry> entries_;
+  void Erase(size_t position) {
+    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(position));
+    if (position < keys_.size()) keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(position));
+  }
+
+  // Values and keys apart, as most collections have no key at all: keys_ then stays empty,
+  // and removing the first of the samples' history moves plain values. keys_[i] is the key of
+  // entry i; entries past its end have none.
+  std::vector<T> values_;
+  std::vector<std::optional<std::string>> keys_;
 };

@@ -1,18 +1,35 @@
 #include "runtime/NumberFormat.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
-std::string FormatDecimal(int64_t value) { return std::to_string(value); }
+std::string FormatDecimal(int64_t value) {
+  return std::to_string(value);
+}
 
 std::string FormatGrouped(int32_t value, std::string_view groupSeparator) {
   if (value == 0) return {};
-  int64_t magnitude = value < 0 ? -int64_t{value} : int64_t{value};
-  std::string digits = std::to_string(magnitude);
-  std::string out = value < 0 ? "-" : "";
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += groupSeparator;
-    out += digits[i];
+  // The magnitude of INT32_MIN fits 32 bits only unsigned.
+  const uint32_t magnitude =
+      value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  char digits[10];
+  const size_t count = static_cast<size_t>(
+      std::to_chars(std::begin(digits), std::end(digits), magnitude).ptr - digits);
+  const size_t separators = (count - 1) / 3;
+  std::string out((value < 0 ? 1 : 0) + count + separators * groupSeparator.size(), '\0');
+  // Byte by byte: the pieces are a few bytes each, too short to be worth a call to copy them.
+  char* at = out.data();
+  if (value < 0) *at++ = '-';
+  size_t groupLeft = count - 3 * separators;  // the first group has one to three digits
+  for (size_t i = 0; i < count; ++i) {
+    if (groupLeft == 0) {
+      for (char c : groupSeparator) *at++ = c;
+      groupLeft = 3;
+    }
+    *at++ = digits[i];
+    --groupLeft;
   }
   return out;
 }

@@ -12,30 +12,47 @@ std::string Trim(std::string_view text) {
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  // Names are mostly asked for as they were given: equal bytes need no folding.
+  if (a == b) return true;
+  if (a.size() != b.size()) return false;
   auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-           return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
-         });
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y && lower(x) != lower(y)) return false;
+  }
+  return true;
 }
 
 namespace {
 
-void AppendUtf8(std::string& out, char32_t cp) {
+// Bytes of a code point as EncodeCodePoint writes it: every one from U+10000 up takes four.
+size_t Utf8Length(char32_t cp) {
+  return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+}
+
+char* EncodeCodePoint(char* out, char32_t cp) {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
+    *out++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (cp >> 18 & 0x07));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xF0 | (cp >> 18 & 0x07));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  char bytes[4];
+  out.append(bytes, static_cast<size_t>(EncodeCodePoint(bytes, cp) - bytes));
 }
 
 bool IsContinuation(unsigned char byte) {
@@ -68,9 +85,26 @@ std::string Utf16ToUtf8(const char16_t* units, size_t maxUnits) {
 }
 
 std::string Utf32ToUtf8(std::u32string_view text) {
-  std::string out;
-  for (char32_t cp : text) AppendUtf8(out, cp);
+  size_t length = 0;
+  for (char32_t cp : text) length += Utf8Length(cp);
+  std::string out(length, '\0');
+  Utf32ToUtf8(text, out);
   return out;
+}
+
+size_t Utf32ToUtf8(std::u32string_view text, std::span<char> out) {
+  // ASCII, most of any text here, is a byte a character for as far as it goes.
+  const size_t most = std::min(text.size(), out.size());
+  size_t written = 0;
+  for (; written < most && text[written] < 0x80; ++written)
+    out[written] = static_cast<char>(text[written]);
+  for (char32_t cp : text.substr(written)) {
+    const size_t length = Utf8Length(cp);
+    if (length > out.size() - written) break;
+    EncodeCodePoint(out.data() + written, cp);
+    written += length;
+  }
+  return written;
 }
 
 char32_t DecodeUtf8(std::string_view text, size_t& at) {
@@ -101,8 +135,20 @@ char32_t DecodeUtf8(std::string_view text, size_t& at) {
 }
 
 std::u32string Utf8ToUtf32(std::string_view text) {
-  std::u32string out;
-  for (size_t at = 0; at < text.size();) out += DecodeUtf8(text, at);
+  // A character takes a byte at least: written in place, the text is cut to its length after.
+  std::u32string out(text.size(), U'\0');
+  char32_t* to = out.data();
+  for (size_t at = 0; at < text.size();) {
+    // ASCII, most of any text here, decodes to itself: DecodeUtf8 is for the rest.
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      *to++ = byte;
+      ++at;
+    } else {
+      *to++ = DecodeUtf8(text, at);
+    }
+  }
+  out.resize(static_cast<size_t>(to - out.data()));
   return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ char32_t DecodeUtf8(std::string_view text, size_t& at);
 // Code points as UTF-8, and back, by DecodeUtf8's rules.
 std::string Utf32ToUtf8(std::u32string_view text);
 std::u32string Utf8ToUtf32(std::string_view text);
+// As much of `text` as UTF-8 as `out` holds, never half a character: the bytes written.
+size_t Utf32ToUtf8(std::u32string_view text, std::span<char> out);
 
 // At most `limit` bytes of UTF-8 text, never half a character.
 std::string_view CutUtf8(std::string_view text, size_t limit);

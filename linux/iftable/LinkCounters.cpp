@@ -57,7 +57,8 @@ std::optional<LinkCounters> LinkCounters::FromProcNetDev(std::string_view fields
   const char* at = fields.data();
   const char* end = fields.data() + fields.size();
   for (uint64_t& value : f) {
-    while (at < end && *at == ' ') ++at;
+    // The kernel pads its columns with spaces, most of the line: std::find_if is unrolled.
+    at = std::find_if(at, end, [](char c) { return c != ' '; });
     auto [next, error] = std::from_chars(at, end, value);
     if (error != std::errc{}) return std::nullopt;
     at = next;

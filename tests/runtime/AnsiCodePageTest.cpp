@@ -27,6 +27,13 @@ std::u32string Widened(std::string_view ansi) {
   return text;
 }
 
+// What the code page makes of `text` in `room` bytes.
+std::string FromUnicode(std::u32string_view text, size_t room) {
+  std::string bytes(room, '\0');
+  bytes.resize(AnsiCodePage::FromUnicode(text, bytes));
+  return bytes;
+}
+
 class AnsiCodePageTest : public testing::Test {
  protected:
   void TearDown() override { AnsiCodePage::Install(nullptr, nullptr); }
@@ -38,13 +45,13 @@ TEST_F(AnsiCodePageTest, Utf8UntilThePlatformInstallsAnother) {
             U"1\u00A0"
             U"234");
   // Two bytes of the no-break space do not fit after "1" in two bytes: it is left out whole.
-  EXPECT_EQ(AnsiCodePage::FromUnicode(U"1\u00A0"
-                                      U"234",
-                                      2),
+  EXPECT_EQ(FromUnicode(U"1\u00A0"
+                        U"234",
+                        2),
             "1");
-  EXPECT_EQ(AnsiCodePage::FromUnicode(U"1\u00A0"
-                                      U"234",
-                                      64),
+  EXPECT_EQ(FromUnicode(U"1\u00A0"
+                        U"234",
+                        64),
             "1\xC2\xA0"
             "234");
 }
@@ -55,11 +62,11 @@ TEST_F(AnsiCodePageTest, InstalledCodePageConvertsAndIsCutBetweenCharacters) {
                                     "2"),
             U"1\u00A0"
             U"2");
-  EXPECT_EQ(AnsiCodePage::FromUnicode(U"a\u00E9b", 64),
+  EXPECT_EQ(FromUnicode(U"a\u00E9b", 64),
             "a\x81\x40"
             "b");
-  EXPECT_EQ(AnsiCodePage::FromUnicode(U"a\u00E9b", 2), "a") << "a lead byte without its trail";
-  EXPECT_EQ(AnsiCodePage::FromUnicode(std::u32string_view(U"a\0b", 3), 64), std::string("a\0b", 3));
+  EXPECT_EQ(FromUnicode(U"a\u00E9b", 2), "a") << "a lead byte without its trail";
+  EXPECT_EQ(FromUnicode(std::u32string_view(U"a\0b", 3), 64), std::string("a\0b", 3));
 }
 
 }  // namespace

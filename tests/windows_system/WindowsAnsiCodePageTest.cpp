@@ -30,7 +30,9 @@ TEST_F(WindowsAnsiCodePageTest, LocaleSeparatorsKeepTheirCharacterIntoTheTooltip
             U"1\u00A0"
             U"234\u00A0"
             U"567");
-  EXPECT_EQ(AnsiCodePage::FromUnicode(characters, 64), total);
+  char field[64];
+  const size_t written = AnsiCodePage::FromUnicode(characters, field);
+  EXPECT_EQ(std::string(field, written), total);
 }
 
 TEST_F(WindowsAnsiCodePageTest, CharactersBeyondTheBasicPlaneAndMissingOnes) {
