@@ -167,6 +167,8 @@ class Monitor : public QWindow {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the monitor does: with shared memory, Qt 6.4 waits for the X server after every flush.
+  qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   const int file = open("/proc/net/dev", O_RDONLY | O_CLOEXEC);
