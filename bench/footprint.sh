@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # bench/footprint.sh [-r BYTES_PER_SECOND] [-s SECONDS] [-p PAIRS] FIRST SECOND: what a user
-# pays for the monitor, for two builds side by side in one run, beside `ifstat` and `nload`.
-# FIRST and SECOND are builds (a build directory, or the program itself): say the one before a
-# change and the one after it.
+# pays for the monitor, for two builds side by side in one run, beside `ifstat` and `nload`,
+# and beside the floor of a Qt Widgets tray monitor (build/release's tray_floor, which does only
+# the reads and the drawing). FIRST and SECOND are builds (a build directory, or the program
+# itself): say the one before a change and the one after it.
 #
-# As root, each of the four programs runs in a network namespace of its own whose only traffic
+# As root, each of the five programs runs in a network namespace of its own whose only traffic
 # is the same steady loopback trickle (BYTES_PER_SECOND, default 20000), on a private X server
 # with a tray host (or the display there is). For each build: the time from its start to its
 # icon in the tray, then, over SECONDS (default 60) each, with all four running at once:
@@ -42,7 +43,8 @@ shift $((OPTIND - 1))
 program_in() { if [ -d "$1" ]; then echo "$1/app/wirewatch"; else echo "$1"; fi; }
 declare -A program=([first]=$(program_in "$1") [second]=$(program_in "$2"))
 trickle=build/release/tests/e2e/loopback_traffic
-for p in "${program[@]}" "$trickle"; do
+floor=build/release/bench/linux/tray_floor
+for p in "${program[@]}" "$trickle" "$floor"; do
   [ -x "$p" ] || { echo "not built: $p (scripts/build.sh build/release)" >&2; exit 1; }
 done
 for tool in ifstat nload xdotool script; do
@@ -73,7 +75,7 @@ namespace() {
   ip netns exec "${ns[$1]}" "$trickle" $((4 * seconds + 120)) "$rate" >/dev/null 2>&1 &
   pids+=($!)
 }
-for name in first second ifstat nload; do namespace $name; done
+for name in first second floor ifstat nload; do namespace $name; done
 
 icon_of() {  # icon_of PID: the tray icon window of that program, once it is docked
   local w
@@ -118,6 +120,12 @@ for name in first second; do
   start_build $name
 done
 
+# Named as the monitor's windows are (X resource name and window title), by which they are found.
+ip netns exec "${ns[floor]}" "$floor" -name wirewatch >"$work/floor.log" 2>&1 &
+pid[floor]=$!
+pids+=($!)
+wait_until 10 icon_of "${pid[floor]}" >/dev/null || { cat "$work/floor.log" >&2; exit 1; }
+
 start_ifstat() {  # start_ifstat OPTION: ifstat -l or -a, every 500 ms, in its namespace
   [ -z "${pid[ifstat]:-}" ] || kill "${pid[ifstat]}"
   ip netns exec "${ns[ifstat]}" ifstat "$1" 0.5 >/dev/null 2>&1 &
@@ -136,6 +144,7 @@ pid[nload]=$(nload_of $!)
 echo "start to icon, with a new store, then with it: first ${started[first]}, second ${started[second]}"
 echo "first:  ${program[first]}"
 echo "second: ${program[second]}"
+echo "floor:  $floor"
 
 # threads_of PID: one line a thread: id, name, on-CPU nanoseconds, time slices.
 threads_of() {
@@ -175,8 +184,9 @@ measure() {
   tally nload "nload -t 500"
   tally first "first" "$2"
   tally second "second" "$2"
+  tally floor "floor" "$2"
   printf '\n%s, %s s:\n  %-32s %9s %8s %8s\n' "$1" "$seconds" "" "cpu (s)" "wake-ups" "ratio"
-  cat "$work"/{first,second,ifstat,nload}.report
+  cat "$work"/{first,second,floor,ifstat,nload}.report
 }
 
 show() {  # show NAME: a double click on its icon, until its window is there
@@ -188,11 +198,12 @@ hide() {  # hide NAME: a click on the Bytes label beside the received total
   wait_until 5 hidden_now "${pid[$1]}" || fail "$1: the window did not hide"
 }
 memory() {
-  echo "  private memory (RssAnon): first $(rss_anon_of "${pid[first]}") kB, second $(rss_anon_of "${pid[second]}") kB"
+  echo "  private memory (RssAnon): first $(rss_anon_of "${pid[first]}") kB, second $(rss_anon_of "${pid[second]}") kB, floor $(rss_anon_of "${pid[floor]}") kB"
 }
 
 measure "hidden, loopback only" ifstat
 memory
+show floor
 show first
 show second
 measure "shown, loopback only" nload
@@ -200,12 +211,14 @@ measure "shown, loopback only" nload
 
 links=""
 for ((i = 0; i < pairs; i++)); do links+="link add fp${i}a type veth peer name fp${i}b"$'\n'; done
-for name in first second ifstat nload; do ip -n "${ns[$name]}" -batch - <<<"$links"; done
+for name in first second floor ifstat nload; do ip -n "${ns[$name]}" -batch - <<<"$links"; done
 start_ifstat -a
 hide second  # shown last, so in front of the first's window, which stands at the same place
 hide first
+hide floor
 measure "hidden, $((2 * pairs)) links and loopback" ifstat
 memory
+show floor
 show first
 show second
 measure "shown, $((2 * pairs)) links and loopback" nload
