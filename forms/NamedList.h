@@ -16,9 +16,8 @@ class NamedList {
 
   // The first item of that name; none when there is none.
   T* Find(const std::string& name) {
-    // Most names differ in length: checking that here spares a call for each of them.
     for (auto& [itemName, item] : items_)
-      if (itemName.size() == name.size() && EqualsIgnoreCase(itemName, name)) return &item;
+      if (EqualsIgnoreCase(itemName, name)) return &item;
     return nullptr;
   }
   // The item of that name; SubscriptOutOfRange (9) when there is none.
