@@ -15,6 +15,16 @@ bool StoreFailed(int32_t result) {
          result == SqliteRegistry::ERROR_OUTOFMEMORY;
 }
 
+// Why the mirror could not write: the store's own failure in its words, or the registry code
+// that refused the write.
+std::string MirrorFailure(const std::string& path, int32_t result) {
+  if (StoreFailed(result) && result != SqliteRegistry::ERROR_REGISTRY_CORRUPT)
+    return StoreFile::Reason(path, result);
+  if (result == SqliteRegistry::ERROR_REGISTRY_CORRUPT)
+    return "its keys nest deeper than a registry allows";
+  return "the registry answered " + std::to_string(result);
+}
+
 }  // namespace
 
 ProgramRegistry::ProgramRegistry(std::string path) : path_(std::move(path)) {}
@@ -33,7 +43,10 @@ RegistryApi& ProgramRegistry::Target() {
   else if (opened.store->ReadOnly())
     UserNotice::Say("the store " + path_ +
                     " is only read: " + StoreFile::Reason(path_, Registry::ERROR_ACCESS_DENIED));
-  if (opened.store && !opened.store->ReadOnly()) NetworkCardMirror().Update(*opened.store);
+  if (opened.store && !opened.store->ReadOnly())
+    if (int32_t rc = NetworkCardMirror().Update(*opened.store))
+      UserNotice::Say("cannot bring the network cards in the store " + path_ +
+                      " up to date: " + MirrorFailure(path_, rc));
   store_ = opened.store ? std::move(opened.store) : SqliteRegistry::Refusing(opened.error);
   return *store_;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,7 +10,9 @@
 
 #include "linux/SqliteRegistry.h"
 #include "linux/iftable/InterfaceDescription.h"
+#include "linux/mirror/MirrorKey.h"
 #include "linux/mirror/NetworkCardMirror.h"
+#include "platform/ForwardingRegistry.h"
 #include "platform/RegistryPaths.h"
 #include "registry/hsReg.h"
 #include "support/Files.h"
@@ -167,6 +170,30 @@ TEST_F(MirrorTest, ConnectionNames) {
 
   sources.networkManagerDevices = root / "no-network-manager";
   EXPECT_EQ(NetworkCardMirror(sources).ConnectionName("eth0"), "eth0");
+}
+
+// A registry in which every key has a subkey, as a store whose keys loop looks from outside:
+// removing a key ends at the registry's depth with 1015, it does not walk on for ever.
+TEST_F(MirrorTest, RemovingAKeyOfAnEndlessTreeEnds) {
+  class Endless : public ForwardingRegistry {
+   public:
+    using ForwardingRegistry::ForwardingRegistry;
+    int32_t RegOpenKeyExA(int32_t hKey, const char* lpSubKey, uint32_t, uint32_t samDesired,
+                          int32_t* phkResult) override {
+      return RegCreateKeyExA(hKey, lpSubKey, 0, "", 0, samDesired, nullptr, phkResult, nullptr);
+    }
+    int32_t RegEnumKeyExA(int32_t, uint32_t dwIndex, char* lpName, uint32_t* lpcchName, uint32_t*,
+                          char*, uint32_t*, void*) override {
+      if (dwIndex > 0) return ERROR_NO_MORE_ITEMS;
+      std::strcpy(lpName, "again");
+      *lpcchName = 5;
+      return ERROR_SUCCESS;
+    }
+  };
+  Endless endless(store);
+  MirrorKey cards(endless);
+  ASSERT_EQ(cards.Create(HKEY_LOCAL_MACHINE, RegistryPaths::kNetworkCards), 0);
+  EXPECT_EQ(cards.DeleteTree("1"), MirrorKey::ERROR_REGISTRY_CORRUPT);
 }
 
 TEST_F(MirrorTest, AnUnusableStoreGivesItsCode) {
