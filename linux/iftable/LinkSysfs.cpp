@@ -9,19 +9,17 @@
 #include <map>
 
 #include "linux/iftable/InterfaceDescription.h"
+#include "linux/system/BoundedFile.h"
 
 namespace {
 
 std::optional<std::string> ReadAttribute(const std::string& sysClassNet, const std::string& name,
                                          const char* attribute) {
   if (!IsInterfaceName(name)) return std::nullopt;
-  int fd = open((sysClassNet + "/" + name + "/" + attribute).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  char text[256];
-  ssize_t n = read(fd, text, sizeof text);
-  close(fd);
-  if (n < 0) return std::nullopt;
-  std::string value(text, static_cast<size_t>(n));
+  std::optional<std::string> text = BoundedFile::Read(sysClassNet + "/" + name + "/" + attribute,
+                                                      BoundedFile::kMaxAttributeBytes);
+  if (!text) return std::nullopt;
+  std::string value = std::move(*text);
   while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.pop_back();
   return value;
 }
