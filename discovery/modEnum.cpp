@@ -1,5 +1,6 @@
 #include "discovery/modEnum.h"
 
+#include "discovery/CaptionText.h"
 #include "platform/RegistryPaths.h"
 #include "registry/hsReg.h"
 #include "runtime/Narrow.h"
@@ -113,7 +114,7 @@ void modEnum::MatchInterface(const NetworkConnection& Connection, int32_t j, CIp
       }))
     return;
   if (!SkipTest([&] { return Item()->OperationalStatus() > 3; })) return;
-  Skip([&] { lblType.Caption(Connection.Name); });
+  Skip([&] { lblType.Caption(CaptionText::PlainName(Connection.Name)); });
   if (SkipTest([&] { return Item()->Speed() > 0; }))
     Skip([&] { lblType.Caption(lblType.Caption() + SpeedText(Item()->Speed())); });
 }
