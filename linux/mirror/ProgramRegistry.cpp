@@ -27,7 +27,8 @@ std::string MirrorFailure(const std::string& path, int32_t result) {
 
 }  // namespace
 
-ProgramRegistry::ProgramRegistry(std::string path) : path_(std::move(path)) {}
+ProgramRegistry::ProgramRegistry(std::string path, NetworkCardMirror::Sources system)
+    : path_(std::move(path)), system_(std::move(system)) {}
 
 ProgramRegistry::~ProgramRegistry() = default;
 
@@ -44,7 +45,7 @@ RegistryApi& ProgramRegistry::Target() {
     UserNotice::Say("the store " + path_ +
                     " is only read: " + StoreFile::Reason(path_, Registry::ERROR_ACCESS_DENIED));
   if (opened.store && !opened.store->ReadOnly())
-    if (int32_t rc = NetworkCardMirror().Update(*opened.store))
+    if (int32_t rc = NetworkCardMirror(system_).Update(*opened.store))
       UserNotice::Say("cannot bring the network cards in the store " + path_ +
                       " up to date: " + MirrorFailure(path_, rc));
   store_ = opened.store ? std::move(opened.store) : SqliteRegistry::Refusing(opened.error);
