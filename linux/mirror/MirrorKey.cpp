@@ -56,7 +56,7 @@ int32_t MirrorKey::WriteString(const std::string& name, const std::string& text)
 // which adds an entry for a failed call: the mirror must see every card to renumber them.
 std::vector<std::string> MirrorKey::SubkeyNames() const {
   std::vector<std::string> names;
-  for (uint32_t index = 0;; ++index) {
+  for (uint32_t index = 0; index < kMaxSubkeys; ++index) {
     char name[256];
     uint32_t length = sizeof name;
     if (api_.RegEnumKeyExA(handle_, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
@@ -64,6 +64,7 @@ std::vector<std::string> MirrorKey::SubkeyNames() const {
       return names;
     names.emplace_back(name, length);
   }
+  return names;
 }
 
 // Depth first without recursion: a key is deleted once it is found empty, its subkeys are

@@ -24,10 +24,10 @@ std::optional<std::string> NetworkManagerConnections::ProfileName(const std::str
 std::map<std::string, std::string> NetworkManagerConnections::ReadProfiles() const {
   std::map<std::string, std::string> names;
   for (const std::string& dir : profiles_) {
-    std::vector<std::string> files = DirectoryNames(dir);
+    std::vector<std::string> files = DirectoryNames(dir, kMaxProfiles + 1);
     if (files.size() > kMaxProfiles) {
-      UserNotice::Say("passed over all but the first " + std::to_string(kMaxProfiles) + " of the " +
-                      std::to_string(files.size()) + " files in " + dir);
+      UserNotice::Say("passed over the files in " + dir + " beyond the first " +
+                      std::to_string(kMaxProfiles) + " found");
       files.resize(kMaxProfiles);
     }
     for (const std::string& file : files) {

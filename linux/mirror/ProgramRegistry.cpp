@@ -45,9 +45,12 @@ RegistryApi& ProgramRegistry::Target() {
     UserNotice::Say("the store " + path_ +
                     " is only read: " + StoreFile::Reason(path_, Registry::ERROR_ACCESS_DENIED));
   if (opened.store && !opened.store->ReadOnly())
-    if (int32_t rc = NetworkCardMirror(system_).Update(*opened.store))
+    if (int32_t rc = NetworkCardMirror(system_).Update(*opened.store)) {
       UserNotice::Say("cannot bring the network cards in the store " + path_ +
                       " up to date: " + MirrorFailure(path_, rc));
+      // A store that failed the mirror's writes is said to fail once, not again at the next.
+      writeFailed_ = StoreFailed(rc);
+    }
   store_ = opened.store ? std::move(opened.store) : SqliteRegistry::Refusing(opened.error);
   return *store_;
 }

@@ -222,6 +222,37 @@ TEST_F(ProgramRegistryTest, AStoreWhereAnotherUserCanReachIsRefusedWithWhy) {
   saved ? setenv("WIREWATCH_REGISTRY", restore.c_str(), 1) : unsetenv("WIREWATCH_REGISTRY");
 }
 
+// The disk is full before the mirror writes the cards of the running system: that is said once,
+// with the store, and a failed write after it is not said again.
+TEST_F(ProgramRegistryTest, AFailedMirrorWriteIsSaidOnce) {
+  TempDir system("wirewatch-system");
+  NetworkCardMirror::Sources sources;
+  sources.system.sysClassNet = (system.path() / "net").string();
+  sources.system.udevData = (system.path() / "udev").string();
+  sources.networkManagerDevices = (system.path() / "nm").string();
+  sources.networkManagerConnections = {};
+  fs::create_directories(system.path() / "net/eth0/device");
+  WriteFile(system.path() / "net/eth0/ifindex", "2\n");
+  ASSERT_EQ(Said(path), "") << "a fresh store, made while there is room";
+  const std::string said = InChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit full{512, 512};
+    setrlimit(RLIMIT_FSIZE, &full);
+    ::testing::internal::CaptureStderr();
+    {
+      ProgramRegistry registry(path, sources);
+      int32_t key = 0;
+      registry.RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wirewatch", 0, "", 0, KEY_ALL_ACCESS,
+                               nullptr, &key, nullptr);
+    }
+    return ::testing::internal::GetCapturedStderr();
+  });
+  const std::string begins =
+      "wirewatch: cannot bring the network cards in the store " + path + " up to date: ";
+  EXPECT_EQ(said.rfind(begins, 0), 0u) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
 // The disk fills while the program runs (a limit on the size of the files it writes): the first
 // write that fails says so, later ones do not.
 TEST_F(ProgramRegistryTest, AFailedWriteIsSaidOnce) {
