@@ -3,6 +3,7 @@
 // memory fault; a restart is only ever accepted for "restart @ID" with an ID that the
 // configuration manager takes (1 to 199 printable ASCII characters, no blank, comma or double
 // quote, no empty part between backslashes), and that ID is the argument's own.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (shape & 1) args.push_back(shape & 2 ? "restart" : in.Text(12));
   if (shape & 4) args.push_back((shape & 8 ? "@" : "") + in.Text(220));
   while (!in.Empty() && args.size() < 6) args.push_back(in.Text(32));
+  // A command line holds no NUL: each argument ends at its first.
+  for (std::string& arg : args) arg.resize(std::min(arg.find('\0'), arg.size()));
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);

@@ -74,8 +74,10 @@ struct Place {
   NetworkCardMirror::Sources system;
 
   Place() {
-    char pattern[] = "/tmp/wirewatch-store-fuzz-XXXXXX";
-    dir = mkdtemp(pattern);
+    // In memory where there is a place for it: every run writes and syncs files.
+    std::string pattern = (fs::is_directory("/dev/shm") ? "/dev/shm/" : "/tmp/") +
+                          std::string("wirewatch-store-fuzz-XXXXXX");
+    dir = mkdtemp(pattern.data());
     const fs::path sys = dir / "system";
     for (const char* name : {"eth0", "wlan0"}) {
       fs::create_directories(sys / "net" / name / "device");

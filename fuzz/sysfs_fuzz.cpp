@@ -24,8 +24,10 @@ const char* const kAttributes[] = {"ifindex", "type",    "flags", "operstate",  
 struct Tree {
   fs::path root;
   Tree() {
-    char pattern[] = "/tmp/wirewatch-sysfs-fuzz-XXXXXX";
-    root = mkdtemp(pattern);
+    // In memory where there is a place for it: every run writes and syncs files.
+    std::string pattern = (fs::is_directory("/dev/shm") ? "/dev/shm/" : "/tmp/") +
+                          std::string("wirewatch-sysfs-fuzz-XXXXXX");
+    root = mkdtemp(pattern.data());
     fs::create_directories(root / "net/eth0/device");
     fs::create_directories(root / "udev");
   }
