@@ -1,8 +1,9 @@
 // Whole store files as they may be found on disk: the schema this program makes, the rows
 // anything at all (keys that loop, hang below missing keys or stand in for roots, names with
-// backslashes and NULs or folded wrongly, values of any type and size), each file taken through
-// what a start does with it: the store opened and checked, the network-card mirror brought up to
-// date over a small system of its own, discovery reading cards and connections.
+// backslashes and NULs or folded wrongly, values of any type and size, the key counter at any
+// number), each file taken through what a start does with it: the store opened and checked, the
+// network-card mirror brought up to date over a small system of its own, discovery reading cards
+// and connections.
 //
 // Invariants:
 //  - no crash, no hang, no memory fault (ASan, UBSan), whatever the rows;
@@ -152,6 +153,15 @@ void WriteRows(const std::string& path, FuzzInput& in) {
     sqlite3_reset(value);
   }
   sqlite3_finalize(value);
+  // SQLite's own row of the key table's AUTOINCREMENT counter, up to its last number.
+  if (in.Byte() & 1) {
+    sqlite3_stmt* sequence = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE sqlite_sequence SET seq = ?1 WHERE name = 'keys'", -1, &sequence,
+                       nullptr);
+    sqlite3_bind_int64(sequence, 1, in.Take<int64_t>());
+    sqlite3_step(sequence);
+    sqlite3_finalize(sequence);
+  }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(db);
 }

@@ -15,6 +15,9 @@ using KeyNames::Fold;
 using KeyNames::kMaxKeyName;
 using KeyNames::kMaxValueName;
 
+// Far below the last row number, so that new keys always find one to take.
+constexpr int64_t kMaxRow = int64_t{1} << 62;
+
 bool PathName(const std::string& name) {
   return !name.empty() && name.size() <= kMaxKeyName &&
          name.find_first_of(std::string_view("\\\0", 2)) == std::string::npos;
@@ -33,6 +36,7 @@ std::string ReadKeys(SqliteDatabase& db, std::unordered_map<int64_t, int64_t>& p
     if (rows.Int(5) == 0 || (hasParent && rows.Bytes(2) != "integer"))
       return "key " + std::to_string(id) + " has a column of the wrong type";
     if (rows.Bytes(4) != Fold(name)) return "key " + std::to_string(id) + " is folded wrongly";
+    if (id > kMaxRow) return "key " + std::to_string(id) + " leaves no number for a new key";
     if (!hasParent) {
       const SqliteRegistryRoot* root = nullptr;
       for (const SqliteRegistryRoot& r : kSqliteRegistryRoots)
@@ -102,9 +106,21 @@ std::string CheckValues(SqliteDatabase& db, const std::unordered_map<int64_t, in
 
 }  // namespace
 
+// SQLite's counter of the key table's numbers, which a new key's number follows.
+std::string CheckCounter(SqliteDatabase& db) {
+  SqliteStatement counter(db,
+                          "SELECT typeof(seq) = 'integer' AND seq BETWEEN 0 AND ?1 FROM "
+                          "sqlite_sequence WHERE name = 'keys'");
+  counter.Bind(1, kMaxRow);
+  while (counter.Step())
+    if (counter.Int(0) == 0) return "the key counter leaves no number for a new key";
+  return {};
+}
+
 std::string StoreInvariants::Broken(SqliteDatabase& db) {
   std::unordered_map<int64_t, int64_t> parents;
-  std::string broken = ReadKeys(db, parents);
+  std::string broken = CheckCounter(db);
+  if (broken.empty()) broken = ReadKeys(db, parents);
   if (broken.empty()) broken = CheckTree(parents);
   if (broken.empty()) broken = CheckValues(db, parents);
   return broken;

@@ -9,8 +9,9 @@
 // own name; every other key below an existing key, reached from a root within kMaxDepth levels
 // (so that no parent link loops); names that a path can name again (1 to 255 bytes, no
 // backslash, no NUL) with their folded form beside them; values on existing keys, with a 32-bit
-// type and data of a size a registry value may have. A file whose rows break any of these is
-// treated as damaged, before anything reads or deletes a key in it.
+// type and data of a size a registry value may have; key numbers, and SQLite's counter of them,
+// that leave room for new keys. A file whose rows break any of these is treated as damaged,
+// before anything reads or deletes a key in it.
 class StoreInvariants {
  public:
   // Windows' own limit of key levels below a root.

@@ -234,6 +234,8 @@ TEST_F(StoreFileTest, AStoreWhoseRowsBreakTheTreeIsDamagedAndKeptWhole) {
           ", 'v', 'V', 1099511627776, x'00')",
       std::string("INSERT INTO keyvalues(key, name, fold, type, data) VALUES(") + card +
           ", 'v', 'V', 3, zeroblob(1100000))",
+      "UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = 'keys'",
+      "UPDATE keys SET id = 9223372036854775807 WHERE name = '1'",
       "CREATE TRIGGER keep AFTER DELETE ON keys BEGIN INSERT INTO keys(parent, name, fold) "
       "VALUES(old.parent, old.name, old.fold); END",
       "WITH RECURSIVE deep(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM deep WHERE n < 600) "
