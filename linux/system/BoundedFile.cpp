@@ -32,6 +32,22 @@ std::string Unfit(const struct stat& st, size_t maxBytes) {
   return {};
 }
 
+// Up to `capacity` bytes of `fd`; nothing when a read fails (sysfs fails the read of the speed of
+// a link that is down).
+std::optional<std::string> ReadUpTo(int fd, size_t capacity) {
+  std::string bytes(capacity, '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
 }  // namespace
 
 std::optional<std::string> BoundedFile::Read(const std::string& path, size_t maxBytes) {
@@ -50,20 +66,10 @@ std::optional<std::string> BoundedFile::Read(const std::string& path, size_t max
     if (std::string why = Unfit(st, maxBytes); !why.empty()) {
       PassOver(path, why);
     } else {
-      // A file that grows while it is read is cut at the bound.
-      // sysfs gives every attribute the size of a page; /proc gives 0.
+      // sysfs gives every attribute the size of a page; a file that grows while it is read is
+      // cut at the bound.
       const size_t size = static_cast<size_t>(st.st_size);
-      std::string bytes(size > 0 && size < maxBytes ? size : maxBytes, '\0');
-      size_t got = 0;
-      for (ssize_t n; got < bytes.size(); got += static_cast<size_t>(n)) {
-        n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-          n = 0;
-        else if (n <= 0)
-          break;
-      }
-      bytes.resize(got);
-      text = std::move(bytes);
+      text = ReadUpTo(fd, size > 0 && size < maxBytes ? size : maxBytes);
     }
   }
   close(fd);
