@@ -18,8 +18,9 @@ using RegistryPaths::kNetworkClass;
 // What the label calls a connection that has no name of its own.
 constexpr char kFallbackName[] = "Local Area Network";
 
-// A line feed, " (", the speed in whole megabits per second and " Mbps)".
-std::string SpeedText(int32_t Speed) {
+// A line feed, " (", the speed in whole megabits per second and " Mbps)". The speed is the
+// link's in 64 bits: today's links are faster than the table's 32-bit field can say.
+std::string SpeedText(uint64_t Speed) {
   return "\n (" + FormatWhole(static_cast<double>(Speed) / 1000000.0) + " Mbps)";
 }
 
@@ -120,14 +121,14 @@ void modEnum::MatchInterface(const NetworkConnection& Connection, int32_t j, CIp
   if (!SkipTest([&] { return Item()->OperationalStatus() > 3; })) return;
   // A name that is blank, or could not be read, would leave the label's first line empty.
   Skip([&] { lblType.Caption(Trim(Connection.Name).empty() ? kFallbackName : Connection.Name); });
-  if (SkipTest([&] { return Item()->Speed() > 0; }))
-    Skip([&] { lblType.Caption(lblType.Caption() + SpeedText(Item()->Speed())); });
+  if (SkipTest([&] { return Item()->LinkSpeed() > 0; }))
+    Skip([&] { lblType.Caption(lblType.Caption() + SpeedText(Item()->LinkSpeed())); });
 }
 
 void modEnum::ShowFallback(CIpHelper& IpHelper, Control& lblType) {
   if (SkipTest([&] { return Trim(lblType.Caption()).empty(); }))
     Skip([&] {
-      lblType.Caption(kFallbackName + SpeedText(IpHelper.Interfaces()->Item(1)->Speed()));
+      lblType.Caption(kFallbackName + SpeedText(IpHelper.Interfaces()->Item(1)->LinkSpeed()));
     });
 }
 
