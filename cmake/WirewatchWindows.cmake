@@ -18,3 +18,11 @@ if(WIREWATCH_TESTS AND NOT TARGET GTest::gtest)
   add_subdirectory(${WIREWATCH_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest
                    EXCLUDE_FROM_ALL SYSTEM)  # it names its targets GTest::gtest and so on
 endif()
+
+# The oldest Windows the programs run on is Vista (6.0): they import GetTickCount64 and the
+# interface table's 64-bit calls, and their icons hold PNG pictures. The headers offer what it
+# has, and the PE headers say so, so that an older Windows refuses the file instead of failing
+# at its first missing import.
+add_compile_definitions(_WIN32_WINNT=0x0600 WINVER=0x0600)
+add_link_options(-Wl,--major-subsystem-version,6,--minor-subsystem-version,0
+                 -Wl,--major-os-version,6,--minor-os-version,0)
