@@ -1,7 +1,10 @@
 #include "windows/system/WindowsIfTable.h"
 
 #include "windows/Win32.h"
-// after <windows.h>
+// after <windows.h>: the IP definitions of Winsock, which the MIB_IF_ROW2 types need first
+#include <winsock2.h>
+#include <ws2ipdef.h>
+// then the interface tables
 #include <iphlpapi.h>
 #include <netioapi.h>
 
