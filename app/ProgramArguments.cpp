@@ -84,7 +84,7 @@ std::string ProgramArguments::Usage() const {
 
 std::string ProgramArguments::Version() {
   return std::string(kName) + " " + WIREWATCH_VERSION +
-         "\nCopyright 2026 The Wirewatch developers\n"
+         "\n" WIREWATCH_COPYRIGHT "\n"
          "Free software under the MIT licence: there is NO WARRANTY.\n";
 }
 
