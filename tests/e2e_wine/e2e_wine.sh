@@ -240,11 +240,12 @@ device_restart)
   tr -d '\r' <"$work/records.log" | sort >"$work/got"
   for i in $(seq 0 $((accepted - 1))); do printf 'restart\t@%s\n' "${ids[$i]}"; done | sort >"$work/want"
   # show, console, folder, file, then the arguments: only the system folder's tool, hidden, in
-  # its own folder, with each instance whole.
+  # the system folder, with each instance whole. A 32-bit program's system folder is SysWOW64
+  # to the file system, and keeps its name as a current folder.
   awk -F'\t' '{
-      file = tolower($4); folder = tolower($3)
-      if ($1 != "show=0" || $2 != "console=0" || file != folder "\\devcon.exe" ||
-          file !~ /^c:\\windows\\(system32|syswow64)\\devcon\.exe$/) { print "bad start: " $0; exit 1 }
+      system_folder = "^c:\\\\windows\\\\(system32|syswow64)"
+      if ($1 != "show=0" || $2 != "console=0" || tolower($3) !~ (system_folder "$") ||
+          tolower($4) !~ (system_folder "\\\\devcon\\.exe$")) { print "bad start: " $0; exit 1 }
       line = $5; for (f = 6; f <= NF; f++) line = line "\t" $f; print line
     }' "$work/got" | sort >"$work/args" || fail "$(cat "$work/args")"
   diff "$work/want" "$work/args" >"$work/diff" || fail "the tool's arguments differ: $(cat "$work/diff")"
