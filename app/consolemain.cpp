@@ -26,11 +26,15 @@ DWORD StartMonitor(std::wstring& path) {
   if (dot != std::wstring::npos && path[dot] == L'.') path.resize(dot);
   path += L".exe";
   std::wstring line = L"\"" + path + L"\"";
+  std::wstring folder = path.substr(0, path.find_last_of(L'\\'));
+  if (folder.ends_with(L':')) folder += L'\\';  // a drive's root keeps its backslash
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process))
+  // Detached, in its own folder: it holds neither the prompt's console nor its current folder,
+  // and closing the prompt leaves it running.
+  if (!CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                      folder.c_str(), &startup, &process))
     return GetLastError();
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);

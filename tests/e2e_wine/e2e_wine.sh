@@ -197,6 +197,18 @@ tray_comes_back)
   show_window
   ok "the icon that came back still shows the window"
   ;;
+console_twin_starts)
+  # "wirewatch" alone at a prompt is the console twin, which starts the monitor beside it and
+  # gives the prompt back at once.
+  (cd "$(dirname "$exe")" && timeout 60 python3 "$here/prompt.py" wine wirewatch \
+    'echo status %errorlevel%') >"$work/prompt" 2>&1 ||
+    fail "the prompt did not come back: $(tail -c 300 "$work/prompt")"
+  grep -qx 'status 0' "$work/prompt" || fail "the prompt said: $(cat "$work/prompt")"
+  wait_until 20 has_icons 1 || fail "no icon after wirewatch at a prompt (icons: $(icon_count))"
+  ok "wirewatch at a prompt starts the monitor and gives the prompt back with status 0"
+  probe close Wirewatch
+  wait_until 10 has_icons 0 || fail "the monitor did not end on a close request"
+  ;;
 device_restart)
   # The program from a folder of its own, started from another, both holding a devcon of every
   # kind that a search would find, and the real system folder holding a tool that records how
