@@ -12,6 +12,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "linux/iftable/IfTableLayout.h"
+#include "platform/IfTable.h"
 #include "runtime/Uptime.h"
 
 namespace {
@@ -83,7 +85,8 @@ LinkTable::LinkTable(LinkTableSources sources)
       owner_(getpid()),
       forks_(Forks()),
       // Subscribed before the reader's first dump, so that no change falls between the two.
-      watch_([this] { return sources_.Open(RTMGRP_LINK, NetlinkSocket::CompactReceiveBytes()); }),
+      watch_([this] { return sources_.Open(RTMGRP_LINK, NetlinkSocket::CompactReceiveBytes()); },
+             [this](int32_t index) { identities_.Deleted(index); }),
       proc_(sources_.procNetDev) {
   Start();
 }
@@ -145,25 +148,57 @@ uint32_t LinkTable::GetIfTable(uint8_t* pIfTable, uint32_t* pdwSize, int32_t) {
   if (!pIfTable || !pending_) {
     pending_ = Snapshot();
     if (!pending_) return IfTable::ERROR_NOT_SUPPORTED;
+    IfTableLayout::Lay(snapshot_, table_);
   }
-  const auto size = static_cast<uint32_t>(snapshot_.table.size());
+  const auto size = static_cast<uint32_t>(table_.size());
   if (!pIfTable || *pdwSize < size) {
     *pdwSize = size;
     return IfTable::ERROR_INSUFFICIENT_BUFFER;
   }
-  std::memcpy(pIfTable, snapshot_.table.data(), size);
+  std::memcpy(pIfTable, table_.data(), size);
   *pdwSize = size;
   pending_ = false;
   return IfTable::NO_ERROR;
 }
 
+uint32_t LinkTable::ReadCounters(IfCounterTable& table) {
+  if (Forked()) return Refuse();
+  if (!Snapshot()) return IfTable::ERROR_NOT_SUPPORTED;
+  const LinkSnapshot::Links& links = *snapshot_.links;
+  table.counterBits = 64;
+  table.rows.resize(links.size());
+  for (size_t n = 0; n < links.size(); ++n) {
+    const LinkCounters& c = snapshot_.counters[n];
+    table.rows[n] = {static_cast<uint32_t>(links[n].attributes.index), identity_[n], c.inOctets,
+                     c.outOctets, links[n].speed};
+  }
+  return IfTable::NO_ERROR;
+}
+
+// A snapshot of now, or of the latest read where nothing newer can be had, with the identity
+// of each of its links.
 bool LinkTable::Snapshot() {
+  if (!TakeSnapshot()) return false;
+  // The latest read's again: the deletions announced since are for a snapshot taken after them.
+  if (lastSource_ != Source::Unchanged) Identify();
+  return true;
+}
+
+void LinkTable::Identify() {
+  if (snapshot_.links == identified_ && identity_.size() == snapshot_.Size() &&
+      !identities_.DeletionsPending())
+    return;
+  identities_.Assign(*snapshot_.links, identity_);
+  identified_ = snapshot_.links;
+}
+
+bool LinkTable::TakeSnapshot() {
   if (watch_.Changed()) {
     linksChanged_ = true;
     ++newer_;
   }
   // Without a thread the file is the only source that never waits, however many links.
-  const bool fromFile = !thread_ || snapshot_.names.size() <= kInlineLinks;
+  const bool fromFile = !thread_ || snapshot_.Size() <= kInlineLinks;
   if (haveSnapshot_ && !linksChanged_ && fromFile && Counters()) return true;
   // Or the file's links are not the rows': their announcement is on its way.
   linksChanged_ = linksChanged_ || fromFile;
@@ -180,7 +215,7 @@ bool LinkTable::Snapshot() {
 
 // The common read: the rows stand, the counters come from /proc/net/dev.
 bool LinkTable::Counters() {
-  if (!proc_.Update(snapshot_)) return false;
+  if (!proc_.Read() || !snapshot_.TakeCounters(proc_, rowOfLine_)) return false;
   ++newer_;
   lastSource_ = Source::ProcNetDev;
   return true;
@@ -231,9 +266,8 @@ bool LinkTable::Take(Worker& w) {
 }
 
 bool LinkTable::Follow() {
-  if (!snapshot_.FollowProcNetDev(sources_.procNetDev, sources_.sysfs,
-                                  haveSnapshot_ ? UptimeCs() : 0))
-    return false;
+  if (!proc_.Read()) return false;
+  snapshot_.FollowProcNetDev(proc_, sources_.sysfs, haveSnapshot_ ? UptimeCs() : 0);
   ++newer_;
   haveSnapshot_ = true;
   lastSource_ = Source::ProcNetDev;
