@@ -229,6 +229,7 @@ TEST(CountersRead, SpeedsComeAsWideAsSysfsGivesThem) {
   const auto rows = rig.Read();
   CIpHelper helper(
       [&](uint8_t* p, uint32_t* s, int32_t o) { return rig.table->GetIfTable(p, s, o); },
+      [&](IfCounterTable& t) { return rig.table->ReadCounters(t); },
       [](const std::string&, const std::string&) {});
   const auto records = helper.Interfaces();
   ASSERT_EQ(rows.size(), std::size(cases));
@@ -236,9 +237,9 @@ TEST(CountersRead, SpeedsComeAsWideAsSysfsGivesThem) {
   for (size_t n = 0; n < rows.size(); ++n) {
     const auto text = cases[n].sysfs.value_or("(none)");
     EXPECT_EQ(rows[n].speed, cases[n].speed) << "sysfs speed " << text;
-    EXPECT_EQ(static_cast<uint32_t>(records->Item(static_cast<int32_t>(n + 1))->Speed()),
-              cases[n].dwSpeed)
-        << "sysfs speed " << text;
+    const auto record = records->Item(static_cast<int32_t>(n + 1));
+    EXPECT_EQ(static_cast<uint32_t>(record->Speed()), cases[n].dwSpeed) << "sysfs speed " << text;
+    EXPECT_EQ(record->LinkSpeed(), cases[n].speed) << "sysfs speed " << text;
   }
 }
 

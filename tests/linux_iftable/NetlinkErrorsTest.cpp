@@ -26,7 +26,8 @@ std::ostream& operator<<(std::ostream& os, const Totals& t) {
 }
 
 // The scripted kernel's two links, whose received octets pass 2^32: these totals keep the low
-// 32 bits, as the table does. /proc/net/dev, where the read falls back to it, shows other counters for lo alone.
+// 32 bits, as the table does. /proc/net/dev, where the read falls back to it, shows other counters
+// for lo alone.
 const Totals kFromNetlink{true, 100 + 5000, 200 + 7000, {"lo", "eth0"}};
 const Totals kFromProcNetDev{true, 1111, 2222, {"lo"}};
 
