@@ -38,8 +38,8 @@ Totals ReadTotals(int file) {
   size_t length = 0;
   for (;;) {
     if (buffer.size() - length < 4096) buffer.resize(2 * buffer.size());
-    const ssize_t n = pread(file, buffer.data() + length, buffer.size() - length,
-                            static_cast<off_t>(length));
+    const ssize_t n =
+        pread(file, buffer.data() + length, buffer.size() - length, static_cast<off_t>(length));
     if (n <= 0) break;
     length += static_cast<size_t>(n);
   }

@@ -15,9 +15,9 @@
 #include "linux/iftable/InterfaceDescription.h"
 #include "linux/iftable/LinkAttributes.h"
 #include "linux/iftable/LinkCounters.h"
-#include "linux/iftable/ProcNetDev.h"
 #include "linux/iftable/LinkSnapshot.h"
 #include "linux/iftable/NetlinkSocket.h"
+#include "linux/iftable/ProcNetDev.h"
 
 // Where the table is read from; tests replace any of them.
 struct LinkTableSources {

@@ -63,8 +63,7 @@ void LinkSnapshot::FollowProcNetDev(const ProcNetDev& file, const DescriptionSou
     auto known = rowOf.find(line.name);
     const auto index = LinkIndexFromSysfs(sysfs.sysClassNet, name);
     // A link made anew under a name that another had has an index of its own.
-    if (known != rowOf.end() &&
-        (!index || *index == (*links)[known->second].attributes.index)) {
+    if (known != rowOf.end() && (!index || *index == (*links)[known->second].attributes.index)) {
       entries.push_back({(*links)[known->second], Merged(line.counters, counters[known->second])});
       continue;
     }

@@ -20,8 +20,10 @@ namespace {
 
 // Above this many links the counters come from the reader's RTM_GETSTATS dump, not from
 // /proc/net/dev: the kernel formats sixteen decimal numbers a link for the file, which costs
-// it about 1.1 µs a link more than the dump (1.8 ms against 0.66 ms at 1000 links), and from
-// about 70 links on, that is more than the two wake-ups that the reader's thread adds to a read.
+// it about 1.1 µs a link more than the dump, and from about 70 links on, that is more than the
+// two wake-ups that the reader's thread adds to a read. bench/footprint.sh, hidden, 1000 links
+// up: 0.086 s in 30 s with the dump on the reader's thread, 0.142 s with the file read inline;
+// with loopback only, 0.0093 s a minute with the file inline, 0.0237 s with the reader's dump.
 constexpr size_t kInlineLinks = 64;
 
 constexpr uint32_t ERROR_INVALID_HANDLE = 6;
@@ -56,8 +58,17 @@ struct LinkTable::Worker {
       bool ok = reader.Read(scratch);
       lock.lock();
       Answer(ok);
-      changed.notify_all();
+      Notify(lock);
     }
+  }
+
+  // Wakes the other thread with the lock let go, so that it does not wake only to wait for
+  // the lock: at 1000 links, 2 wake-ups a read for each thread, where there were about 2.5
+  // (bench/footprint.sh).
+  void Notify(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    changed.notify_all();
+    lock.lock();
   }
 
   // Where there is no thread: the same read on the caller's.
@@ -158,6 +169,8 @@ uint32_t LinkTable::GetIfTable(uint8_t* pIfTable, uint32_t* pdwSize, int32_t) {
   std::memcpy(pIfTable, table_.data(), size);
   *pdwSize = size;
   pending_ = false;
+  // Tables are read at discovery; the ticks read counters, which need none of these bytes.
+  std::vector<uint8_t>().swap(table_);
   return IfTable::NO_ERROR;
 }
 
@@ -232,7 +245,7 @@ bool LinkTable::FromReader(bool& ok) {
     if (w.state == State::Idle) {
       w.state = State::Asked;
       w.askedAfter = newer_;
-      w.changed.notify_all();
+      w.Notify(lock);
     }
     if (!w.changed.wait_until(lock, deadline, [&] { return w.state == State::Answered; }))
       return false;

@@ -27,7 +27,8 @@
 // when links were announced (and for the first read), by the rtnetlink dumps of a LinkReader,
 // and the read waits for it up to the deadline of its sources. With more than a few dozen links
 // the reader reads the counters at every read, as rtnetlink's statistics cost the kernel less
-// than the file by more than the reader's wake-ups cost. A read that it does not finish
+// than the file by more than the reader's wake-ups cost (the figures of bench/footprint.sh
+// for both are by kInlineLinks, in LinkTable.cpp). A read that it does not finish
 // in time takes the counters from /proc/net/dev, for the links of the latest snapshot, with
 // rows from sysfs for links not seen before; a reader's answer asked for before such a read,
 // or before an announcement, may be older than what the table shows, and is dropped, and the
@@ -90,9 +91,9 @@ class LinkTable {
   std::shared_ptr<Worker> worker_;
   std::unique_ptr<std::thread> thread_;  // none where it could not be started
   LinkSnapshot snapshot_;
-  std::vector<uint64_t> identity_;  // of each link of snapshot_
+  std::vector<uint64_t> identity_;                         // of each link of snapshot_
   std::shared_ptr<const LinkSnapshot::Links> identified_;  // the links that identity_ is of
-  std::vector<uint8_t> table_;  // laid out by the latest size call, for its fill call
+  std::vector<uint8_t> table_;  // laid out by a size call, for its fill call
   bool haveSnapshot_ = false;
   bool linksChanged_ = true;  // since the rows of snapshot_ were read
   // Reads whose counters are newer than a reader's answer asked for before them, and link

@@ -10,9 +10,9 @@ class LinkTable;
 
 // GetIfTable over the live system (rtnetlink link statistics, /proc/net/dev counters, sysfs
 // speed), and the read of every link's 64-bit byte counters that a tick needs, without the
-// table's rows. Whoever reads the table makes one and keeps it: it keeps what it learnt of the links
-// from one read to the next, and a thread for the reads that may wait for the kernel. It serves
-// the process that made it (see linux/iftable/LinkTable.h).
+// table's rows. Whoever reads the table makes one and keeps it: it keeps what it learnt of the
+// links from one read to the next, and a thread for the reads that may wait for the kernel. It
+// serves the process that made it (see linux/iftable/LinkTable.h).
 class LinuxIfTable {
  public:
   LinuxIfTable();

@@ -79,7 +79,6 @@ class ScriptedKernel {
     return {datagram};
   }
 
-
   static std::vector<uint8_t> Done(uint32_t seq, int32_t error) {
     NetlinkMessage m(NLMSG_DONE, NLM_F_MULTI, seq);
     m.Append(error);
