@@ -192,15 +192,15 @@ uint32_t LinkTable::ReadCounters(IfCounterTable& table) {
 // of each of its links.
 bool LinkTable::Snapshot() {
   if (!TakeSnapshot()) return false;
-  // The latest read's again: the deletions announced since are for a snapshot taken after them.
-  if (lastSource_ != Source::Unchanged) Identify();
+  // The latest read's again keeps its identities: the deletions announced since are for a
+  // snapshot taken after them.
+  if (lastSource_ != Source::Unchanged || identity_.size() != snapshot_.Size()) Identify();
   return true;
 }
 
 void LinkTable::Identify() {
-  if (snapshot_.links == identified_ && identity_.size() == snapshot_.Size() &&
-      !identities_.DeletionsPending())
-    return;
+  const bool same = snapshot_.links == identified_ && identity_.size() == snapshot_.Size();
+  if (same && !identities_.DeletionsPending()) return;
   identities_.Assign(*snapshot_.links, identity_);
   identified_ = snapshot_.links;
 }

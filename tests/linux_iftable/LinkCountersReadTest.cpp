@@ -122,6 +122,22 @@ TEST(CountersRead, CountersPastFourGibibytesComeWhole) {
   EXPECT_EQ(static_cast<uint32_t>(eth0->OctetsSent()), 0u);
 }
 
+// A counters read between GetIfTable's size call and its fill call leaves the fill call the
+// snapshot of the size call.
+TEST(CountersRead, BetweenTheTablesTwoCallsLeavesTheFillCallItsSnapshot) {
+  Rig rig;
+  uint32_t size = 0;
+  ASSERT_EQ(rig.table->GetIfTable(nullptr, &size, 0), 122u);
+  ASSERT_EQ(size, 4u + 2 * 860u);
+  rig.kernel.links.push_back({3, "eth1", 1, 2});
+  rig.kernel.Announce();
+  EXPECT_EQ(rig.Read().size(), 3u);
+  std::vector<uint8_t> buffer(size);
+  EXPECT_EQ(rig.table->GetIfTable(buffer.data(), &size, 0), 0u);
+  EXPECT_EQ(size, 4u + 2 * 860u);
+  EXPECT_EQ(buffer[0], 2);
+}
+
 // A link keeps its identity while its index stays, renamed or not; a link made under an index
 // whose deletion was announced, or under an index not seen before, is another. Identities come
 // from one counter of the process: two tables never give one to two links.
