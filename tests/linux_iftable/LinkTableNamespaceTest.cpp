@@ -374,8 +374,8 @@ TEST(LinkTableInNamespace, CountersComeFromTheFileForAFewDozenLinksAndFromTheDum
   });
 }
 
-// Among many links that are down, where a read asks the kernel for the counters of the live
-// links alone, every row's octets are the kernel's as links go up, pass traffic and go down.
+// Among many links that are down, every row's octets are the kernel's as links go up, pass
+// traffic and go down.
 // IPv6 is off, so that nothing but the test's datagrams moves the counters between the read
 // and the look at sysfs.
 TEST(LinkTableInNamespace, AmongManyLinksDownEveryRowCountsAsTheKernelAsLinksGoUpAndDown) {
