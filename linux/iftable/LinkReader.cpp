@@ -274,6 +274,8 @@ bool LinkReader::ReadFromProc() {
     counters.emplace_back(link->index, line.counters);
     current.push_back(std::move(*link));
   }
+  // Read where rtnetlink fails, which is seldom: no descriptor is kept for it.
+  proc_.Close();
   Update(current);
   for (const auto& [index, c] : counters) Count(index, c);
   linksStale_ = true;  // rtnetlink, when it works again, starts from a dump

@@ -28,11 +28,12 @@ class ProcNetDev {
   bool Read();
   // The links of the latest good read, in the file's order; valid until the next read.
   std::span<const Line> Lines() const { return lines_; }
+  // Lets the file go, for a reader that reads it seldom; the next read opens it again.
+  void Close();
 
  private:
   bool Fill();  // the whole file into text_
   void Parse();
-  void Close();
 
   std::string path_;
   int fd_ = -1;
