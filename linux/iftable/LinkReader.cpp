@@ -27,8 +27,7 @@ std::span<const uint8_t> BytesOf(const T& header) {
 
 }  // namespace
 
-LinkReader::LinkReader(LinkTableSources sources)
-    : sources_(std::move(sources)), proc_(sources_.procNetDev) {}
+LinkReader::LinkReader(LinkTableSources sources) : sources_(std::move(sources)) {}
 
 bool LinkReader::Read(LinkSnapshot& out) {
   ++read_;
@@ -258,11 +257,13 @@ void LinkReader::Count(int32_t index, const LinkCounters& counters) {
   cursor_ = slot + 1;
 }
 
+// Read where rtnetlink fails, which is seldom: the file is not kept open for it.
 bool LinkReader::ReadFromProc() {
-  if (!proc_.Read()) return false;
+  ProcNetDev proc(sources_.procNetDev);
+  if (!proc.Read()) return false;
   std::vector<LinkAttributes> current;
   std::vector<std::pair<int32_t, LinkCounters>> counters;
-  for (const auto& line : proc_.Lines()) {
+  for (const auto& line : proc.Lines()) {
     const std::string name(line.name);
     auto link = LinkAttributesFromSysfs(sources_.sysfs.sysClassNet, name);
     if (!link) {
@@ -274,8 +275,6 @@ bool LinkReader::ReadFromProc() {
     counters.emplace_back(link->index, line.counters);
     current.push_back(std::move(*link));
   }
-  // Read where rtnetlink fails, which is seldom: no descriptor is kept for it.
-  proc_.Close();
   Update(current);
   for (const auto& [index, c] : counters) Count(index, c);
   linksStale_ = true;  // rtnetlink, when it works again, starts from a dump

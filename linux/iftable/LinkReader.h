@@ -101,7 +101,6 @@ class LinkReader {
   bool oversized_ = false;              // a reply of this read did not fit the buffer
   std::map<int32_t, LinkShown> links_;  // in index order
   std::set<int32_t> announced_;         // links whose sysfs attributes are read again
-  ProcNetDev proc_;                     // where rtnetlink cannot be used
   bool linksStale_ = true;
   bool rereadAll_ = true;
   bool linkCounters_ = false;  // this read takes the counters from the link dump

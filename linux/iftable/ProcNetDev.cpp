@@ -19,7 +19,8 @@ constexpr size_t kLongestLine = 16 + 16 * 21 + 1;
 
 }  // namespace
 
-ProcNetDev::ProcNetDev(std::string path) : path_(std::move(path)), text_(kFirstBytes) {}
+ProcNetDev::ProcNetDev(std::string path)
+    : path_(std::move(path)), fd_(open(path_.c_str(), O_RDONLY | O_CLOEXEC)), text_(kFirstBytes) {}
 
 ProcNetDev::~ProcNetDev() {
   Close();

@@ -10,8 +10,8 @@
 
 // /proc/net/dev (or the file at `path`): the links of the namespace and their counters, which
 // the kernel serves without its link lock, from the same 64-bit statistics as rtnetlink's. The
-// file stays open from one read to the next, so that a read costs two system calls where the
-// file fits a page, and the text stays in one buffer.
+// file is opened with the object and stays open from one read to the next, so that a read
+// costs one system call where the file fits a page, and the text stays in one buffer.
 class ProcNetDev {
  public:
   struct Line {
@@ -28,12 +28,11 @@ class ProcNetDev {
   bool Read();
   // The links of the latest good read, in the file's order; valid until the next read.
   std::span<const Line> Lines() const { return lines_; }
-  // Lets the file go, for a reader that reads it seldom; the next read opens it again.
-  void Close();
 
  private:
   bool Fill();  // the whole file into text_
   void Parse();
+  void Close();
 
   std::string path_;
   int fd_ = -1;
