@@ -35,15 +35,10 @@ bool LinkSnapshot::TakeCounters(const ProcNetDev& file, std::vector<size_t>& row
   const auto lines = file.Lines();
   // Names are unique in a namespace: as many lines as links, each of a link, are every link.
   if (lines.size() != Size()) return false;
-  std::vector<size_t> rows;
-  rows.reserve(lines.size());
-  for (size_t n = 0; n < lines.size(); ++n) {
-    auto row = RowOf(lines[n].name, n, *links, rowOfLine);
-    if (!row) return false;
-    rows.push_back(*row);
-  }
   for (size_t n = 0; n < lines.size(); ++n)
-    counters[rows[n]] = Merged(lines[n].counters, counters[rows[n]]);
+    if (!RowOf(lines[n].name, n, *links, rowOfLine)) return false;
+  for (size_t n = 0; n < lines.size(); ++n)
+    counters[rowOfLine[n]] = Merged(lines[n].counters, counters[rowOfLine[n]]);
   return true;
 }
 
