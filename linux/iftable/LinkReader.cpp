@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "linux/iftable/LinkSysfs.h"
+#include "linux/iftable/ProcNetDev.h"
 #include "runtime/Uptime.h"
 
 namespace {

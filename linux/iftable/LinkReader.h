@@ -17,7 +17,6 @@
 #include "linux/iftable/LinkCounters.h"
 #include "linux/iftable/LinkSnapshot.h"
 #include "linux/iftable/NetlinkSocket.h"
-#include "linux/iftable/ProcNetDev.h"
 
 // Where the table is read from; tests replace any of them.
 struct LinkTableSources {
