@@ -6,6 +6,7 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QTimer>
 #include <QToolTip>
 #include <cstdio>
 #include <cstring>
@@ -41,9 +42,19 @@ QtNotifyIcons::QtNotifyIcons(const QtIconHandles& icons, MessageSink sink,
       trayAvailable_(std::move(trayAvailable)),
       statusNotifierHost_(std::move(statusNotifierHost)),
       qtTrayUsable_(!QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))),
+      tell_([](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }),
+      noAreaCheck_(std::make_unique<QTimer>()),
       watch_(std::make_unique<QtTrayWatch>([this] { TrayMayHaveChanged(); },
                                            [this] { HostsMayHaveChanged(); })) {
   hostThere_ = statusNotifierHost_();
+  noAreaCheck_->setSingleShot(true);
+  noAreaCheck_->setInterval(kNoAreaNoticeMs);
+  QObject::connect(noAreaCheck_.get(), &QTimer::timeout, [this] { ReportNoArea(); });
+}
+
+void QtNotifyIcons::TellWith(Tell tell, int noAreaNoticeMs) {
+  tell_ = std::move(tell);
+  noAreaCheck_->setInterval(noAreaNoticeMs);
 }
 
 QtNotifyIcons::~QtNotifyIcons() = default;
@@ -74,6 +85,8 @@ int32_t QtNotifyIcons::Add(const NOTIFYICONDATA& data) {
   Icon& icon = trayIcons_[key];
   Apply(icon, data);
   Place(key, icon);
+  // A session's panel may come a while after its programs.
+  if (!noAreaReported_ && !noAreaCheck_->isActive()) noAreaCheck_->start();
   return Result();
 }
 
@@ -124,9 +137,32 @@ void QtNotifyIcons::Place(const Key& key, Icon& icon) {
 void QtNotifyIcons::ReportUnlisted(const QString& why) {
   if (unlistedReported_) return;
   unlistedReported_ = true;
-  std::fprintf(stderr,
-               "wirewatch: no icon in the notification area: %s (its host turned it down)\n",
-               qPrintable(why));
+  tell_(QStringLiteral("wirewatch: no icon in the notification area: %1 (its host turned it down)")
+            .arg(why));
+}
+
+// Once a run, and only while there is an icon to show: it shows as soon as a host comes.
+void QtNotifyIcons::ReportNoArea() {
+  if (noAreaReported_ || trayIcons_.empty() || Result() == 1) return;
+  noAreaReported_ = true;
+  tell_(NoAreaLine());
+}
+
+QString QtNotifyIcons::NoAreaLine() {
+  const QString none = QStringLiteral(
+      "wirewatch: no icon: this desktop has no notification area (no StatusNotifier host, no "
+      "system tray); ");
+  const QString shows = QStringLiteral("; the icon shows as soon as one comes");
+  const QStringList desktops =
+      qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+  if (desktops.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive))
+    return none +
+           QStringLiteral(
+               "on GNOME the AppIndicator extension gives it one: gnome-extensions enable "
+               "ubuntu-appindicators@ubuntu.com (package gnome-shell-extension-appindicator)") +
+           shows;
+  return none + QStringLiteral("a panel with a StatusNotifier host or a system tray gives it one") +
+         shows;
 }
 
 void QtNotifyIcons::HostsMayHaveChanged() {

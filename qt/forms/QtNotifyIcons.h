@@ -11,6 +11,7 @@
 
 #include "platform/NotifyIcon.h"
 
+class QTimer;
 class QtIconHandles;
 class QtStatusNotifierItem;
 class QtTrayIcon;
@@ -28,7 +29,9 @@ class QtTrayWatch;
 // appears, but the calls report failure (0) meanwhile. Whether one is there is asked again only
 // when it may have changed. A modification that repeats the picture leaves it alone, so that an
 // icon that stays the same costs nothing; a new tooltip is handed to an X11 tray when it is about
-// to show. A host that turns the icon down is named on stderr, once a run.
+// to show. A host that turns the icon down is named on stderr, once a run; so is a desktop that
+// still has neither a StatusNotifier host nor a tray a while after the first icon came, with
+// what gives it one.
 class QtNotifyIcons {
  public:
   // Hands the icon's mouse message to the window hWnd.
@@ -38,6 +41,12 @@ class QtNotifyIcons {
                 std::function<bool()> trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
                 std::function<bool()> statusNotifierHost = &StatusNotifierHostRegistered);
   ~QtNotifyIcons();
+
+  // Where the lines for the user go (stderr), and how long after the first icon a desktop with
+  // no notification area is told of.
+  using Tell = std::function<void(const QString& line)>;
+  static constexpr int kNoAreaNoticeMs = 10000;
+  void TellWith(Tell tell, int noAreaNoticeMs = kNoAreaNoticeMs);
 
   int32_t ShellNotifyIcon(uint32_t dwMessage, const NOTIFYICONDATA* lpData);
   void RemoveAll();
@@ -78,6 +87,9 @@ class QtNotifyIcons {
   void LeaveLostBus();
   // Tells the user, on stderr, why no icon shows.
   void ReportUnlisted(const QString& why);
+  void ReportNoArea();
+  // The line for a desktop without a notification area: on GNOME, the extension that gives it.
+  static QString NoAreaLine();
 
   const QtIconHandles& icons_;
   MessageSink sink_;
@@ -86,6 +98,9 @@ class QtNotifyIcons {
   bool hostThere_ = false;
   bool qtTrayUsable_ = true;  // Qt's tray icons show nowhere on Wayland
   bool unlistedReported_ = false;
+  bool noAreaReported_ = false;
+  Tell tell_;
+  std::unique_ptr<QTimer> noAreaCheck_;
   std::map<Key, Icon> trayIcons_;
   std::optional<bool> trayKnown_;
   std::unique_ptr<QtTrayWatch> watch_;

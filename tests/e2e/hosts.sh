@@ -20,28 +20,40 @@ need() {
 }
 
 # --- StatusNotifier items on the private bus --------------------------------------------------
+# The watcher lists an item by its connection's name, alone or followed by its path.
 sni_items() {
   gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher \
-    RegisteredStatusNotifierItems 2>/dev/null | grep -o "StatusNotifierItem-[0-9]*-[^/']*"
+    RegisteredStatusNotifierItems 2>/dev/null | grep -o "'[^']*'" | tr -d "'"
 }
-item_of() { sni_items | grep "StatusNotifierItem-$1-" | head -n 1; }  # item_of PID
-item_count() { sni_items | grep -c "StatusNotifierItem-$1-"; }
+bus_pid() {  # bus_pid NAME: the process of the connection NAME
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.GetConnectionUnixProcessID "$1" 2>/dev/null |
+    sed -n 's/.*uint32 \([0-9]*\).*/\1/p'
+}
+items_of() {  # items_of PID: the connection's name of each item of PID that the watcher lists
+  local entry
+  for entry in $(sni_items); do
+    [ "$(bus_pid "${entry%%[/@]*}")" = "$1" ] && echo "${entry%%[/@]*}"
+  done
+}
+item_of() { items_of "$1" | head -n 1; }  # item_of PID
+item_count() { items_of "$1" | wc -l; }
 has_item() { [ "$(item_count "$1")" -eq 1 ]; }
 item_gone() { [ "$(item_count "$1")" -eq 0 ]; }
 item_call() {  # item_call PID METHOD ARGS...: calls the item as its host would
   local pid=$1 method=$2
   shift 2
-  gdbus call --session --dest "org.kde.$(item_of "$pid")" --object-path /StatusNotifierItem \
+  gdbus call --session --dest "$(item_of "$pid")" --object-path /StatusNotifierItem \
     --method "$method" "$@" >/dev/null
 }
 item_picture() {  # a digest of the picture that the host reads
-  gdbus call --session --dest "org.kde.$(item_of "$monitor")" --object-path /StatusNotifierItem \
+  gdbus call --session --dest "$(item_of "$monitor")" --object-path /StatusNotifierItem \
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem IconPixmap \
     2>/dev/null | md5sum | cut -c1-12
 }
 item_tooltip() {  # the tooltip's text that the host reads
-  gdbus call --session --dest "org.kde.$(item_of "$monitor")" --object-path /StatusNotifierItem \
+  gdbus call --session --dest "$(item_of "$monitor")" --object-path /StatusNotifierItem \
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip 2>/dev/null |
     grep -o "Bytes received[^']*"
 }
