@@ -14,6 +14,7 @@
 #include "QtTestSupport.h"
 #include "qt/desktop/QtDBusMenu.h"
 #include "qt/desktop/QtStatusNotifierItem.h"
+#include "qt/forms/QtImageList.h"
 
 namespace {
 
@@ -197,6 +198,22 @@ TEST_F(QtStatusNotifierItemTest, HostSeesPictureAndTooltipAndCallsBack) {
   }
   using R = QSystemTrayIcon::ActivationReason;
   EXPECT_EQ(activations, (std::vector<R>{R::Trigger, R::Context, R::MiddleClick}));
+}
+
+// A host finds the program's picture at every size it draws, each as its own picture: none needs
+// scaling by the host.
+TEST_F(QtStatusNotifierItemTest, TheHostFindsThePictureAtEverySize) {
+  item = std::make_unique<QtStatusNotifierItem>(bus.Connect(), "wirewatch", "Wirewatch",
+                                                [](QSystemTrayIcon::ActivationReason) {});
+  item->SetIcon(QtImageList::LoadIcon("4.png"));
+  std::vector<int> sizes;
+  for (const auto& pixmap : Property<QtStatusNotifierItem::Pixmaps>(bus.Connect(), "IconPixmap")) {
+    EXPECT_EQ(pixmap.width, pixmap.height);
+    EXPECT_EQ(pixmap.argb.size(), pixmap.width * pixmap.height * 4) << pixmap.width;
+    sizes.push_back(pixmap.width);
+  }
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<int>{16, 20, 22, 24, 32, 48, 64}));
 }
 
 // Every property that hosts read answers, with the type the protocol gives it (GNOME's host
