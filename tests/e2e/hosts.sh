@@ -264,6 +264,52 @@ gnome_case() {  # gnome_case x11|wayland
   ok "the right-button release on Bytes ends the program and removes the icon"
 }
 
+# gnome_starts x11|wayland STARTS: the program starts STARTS times in a row on a machine with every
+# core busy, in turn before and after the extension; each time the icon is in the top bar within
+# 5 s of both being up, and still there 4 s later. The program ends and the extension is turned
+# off between starts. Prints the time each icon took.
+gnome_starts() {
+  gnome_session "$1"
+  local uuid=ubuntu-appindicators@ubuntu.com n order up took times=()
+  busy_cores
+  for ((n = 1; n <= $2; n++)); do
+    order=$((n % 2 ? 1 : 2))
+    if [ $order -eq 1 ]; then
+      start_monitor monitor
+      sleep 1
+      gnome-extensions enable $uuid || fail "start $n: the extension cannot be enabled"
+      wait_until 10 desktop_sni_watcher_up || fail "start $n: the extension's watcher did not come"
+    else
+      gnome-extensions enable $uuid || fail "start $n: the extension cannot be enabled"
+      wait_until 10 desktop_sni_watcher_up || fail "start $n: the extension's watcher did not come"
+      start_monitor monitor
+    fi
+    up=$(date +%s%N)
+    wait_until 5 gnome_icon_there ||
+      fail "start $n ($([ $order -eq 1 ] && echo program || echo host) first): no icon 5 s" \
+        "after both were up: $(desktop_gnome_icons) in the top bar, items: $(sni_items | tr '\n' ' ')"
+    took=$((($(date +%s%N) - up) / 1000000))
+    sleep 4
+    gnome_icon_there || fail "start $n: the icon went within 4 s (items: $(sni_items | tr '\n' ' '))"
+    times+=("$took")
+    echo "start $n, $([ $order -eq 1 ] && echo "program first" || echo "host first"): icon after $took ms"
+    kill "$monitor"
+    wait "$monitor" 2>/dev/null
+    gnome-extensions disable $uuid
+    wait_until 10 gnome_has_icons 0 || fail "start $n: icons left after the end"
+  done
+  ok "$2 starts under load ($(nproc) busy loops): every icon within 5 s, the slowest after" \
+    "$(printf '%s\n' "${times[@]}" | sort -n | tail -n 1) ms"
+}
+# busy_cores: one busy loop on every core, ended with the case.
+busy_cores() {
+  local i
+  for ((i = 0; i < $(nproc); i++)); do
+    (while :; do :; done) &
+    pids+=($!)
+  done
+}
+
 # --- KDE Plasma -----------------------------------------------------------------------------------
 kde_session() {
   need kwin_wayland kded5 plasmashell dbus-daemon gdbus xwininfo xprop xdotool
@@ -325,6 +371,10 @@ kde)
   ;;
 gnome_x11 | gnome_wayland)
   gnome_case "${case_name#gnome_}"
+  ;;
+gnome_starts)
+  # Two starts, one of each order; scripts/gnome_starts.sh runs the full trial.
+  gnome_starts "${WIREWATCH_GNOME_MODE:-x11}" "${WIREWATCH_GNOME_STARTS:-2}"
   ;;
 xembed_late)
   need trayer
