@@ -1,9 +1,11 @@
 #include "qt/desktop/QtStatusNotifierItem.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QImage>
@@ -18,7 +20,6 @@ namespace {
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString kItemPath = QStringLiteral("/StatusNotifierItem");
-const QString kMenuPath = QStringLiteral("/MenuBar");
 constexpr QDBusConnection::RegisterOptions kExported = QDBusConnection::ExportAllSlots |
                                                        QDBusConnection::ExportAllSignals |
                                                        QDBusConnection::ExportAllProperties;
@@ -39,12 +40,20 @@ void RegisterTypes() {
 QtStatusNotifierItem::QtStatusNotifierItem(QDBusConnection bus, const QString& id,
                                            const QString& title, Activated activated,
                                            Unlisted unlisted, int listedWithinMs)
+    : QtStatusNotifierItem(std::move(bus), id, title, std::move(activated), std::move(unlisted),
+                           listedWithinMs, false) {}
+
+// The bus reads the object's properties only once the program's events run again, when the
+// object is whole: a class that adds the menu's property is seen with it.
+QtStatusNotifierItem::QtStatusNotifierItem(QDBusConnection bus, const QString& id,
+                                           const QString& title, Activated activated,
+                                           Unlisted unlisted, int listedWithinMs, bool menu)
     : bus_(std::move(bus)),
       id_(id),
       title_(title),
       activated_(std::move(activated)),
       unlisted_(std::move(unlisted)),
-      menu_(new QtDBusMenu(this)),
+      menu_(menu ? new QtDBusMenu(this) : nullptr),
       listedCheck_(new QTimer(this)),
       firstCheckMs_(listedWithinMs) {
   RegisterTypes();
@@ -53,7 +62,7 @@ QtStatusNotifierItem::QtStatusNotifierItem(QDBusConnection bus, const QString& i
   connect(listedCheck_, &QTimer::timeout, this, [this] { CheckListed(); });
   if (!bus_.isConnected()) return;
   if (!bus_.registerObject(kItemPath, this, kExported)) return;
-  if (!bus_.registerObject(kMenuPath, menu_, kExported)) {
+  if (menu_ && !bus_.registerObject(QString::fromLatin1(kMenuPath), menu_, kExported)) {
     bus_.unregisterObject(kItemPath);
     return;
   }
@@ -75,12 +84,17 @@ QtStatusNotifierItem::~QtStatusNotifierItem() {
   bus_.disconnect(QString(), kWatcherPath, kWatcher,
                   QStringLiteral("StatusNotifierItemUnregistered"), this,
                   SLOT(ItemUnregistered(QString)));
-  bus_.unregisterObject(kMenuPath);
+  if (menu_) bus_.unregisterObject(QString::fromLatin1(kMenuPath));
   bus_.unregisterObject(kItemPath);
 }
 
-QDBusObjectPath QtStatusNotifierItem::Menu() const {
-  return QDBusObjectPath(kMenuPath);
+// GNOME's extension is the shell's own: it serves the watcher from the shell's connection.
+bool QtStatusNotifierItem::WatcherNeedsMenu(const QDBusConnection& bus) {
+  QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
+  if (!names) return false;
+  const QDBusReply<QString> watcher = names->serviceOwner(kWatcher);
+  const QDBusReply<QString> shell = names->serviceOwner(QStringLiteral("org.gnome.Shell"));
+  return watcher.isValid() && shell.isValid() && watcher.value() == shell.value();
 }
 
 // Without a watcher the call fails, unanswered by anyone: a watcher that comes later is told.

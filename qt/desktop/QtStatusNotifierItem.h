@@ -20,8 +20,10 @@ class QtDBusMenu;
 // announced to the watcher (org.kde.StatusNotifierWatcher) now and whenever a watcher takes that
 // name later, so that a host that starts or restarts after the program still finds it. Qt decides
 // once per process whether its own tray icons go over D-Bus, and never notices a host that comes
-// later; this item does. It has every property that hosts read, and a menu with no entries
-// (hosts that require one find it, and a click still activates).
+// later; this item does. It has every property that hosts read but a menu: a host opens the
+// menu it finds on a right click, empty or not (gtk-sni-tray pops up an empty box), and without
+// one it opens nothing. GNOME's extension shows no item without a menu: there the item is a
+// QtStatusNotifierMenuItem, with a menu that has no entries, which that host does not open.
 // The item is announced by its object's path and known by its connection alone: GNOME's
 // AppIndicator extension watches an item's well-known name as well, and when that watch answers
 // after the extension has read the item's properties, it forgets two of them and fails on
@@ -49,7 +51,6 @@ class QtStatusNotifierItem : public QObject {
   Q_PROPERTY(QString AttentionAccessibleDesc READ NoName)
   Q_PROPERTY(QtStatusNotifierItem::ToolTipData ToolTip READ ToolTip)
   Q_PROPERTY(bool ItemIsMenu READ ItemIsMenu)
-  Q_PROPERTY(QDBusObjectPath Menu READ Menu)
 
  public:
   // ARGB32 in network byte order, as the protocol carries pictures.
@@ -74,11 +75,15 @@ class QtStatusNotifierItem : public QObject {
   // waits twice as long, up to the last interval.
   static constexpr int kListedWithinMs = 2000;
   static constexpr int kLastCheckMs = 64000;
+  // Where the menu answers on the item's connection, for an item that has one.
+  static constexpr char kMenuPath[] = "/MenuBar";
 
   QtStatusNotifierItem(QDBusConnection bus, const QString& id, const QString& title,
                        Activated activated, Unlisted unlisted = {},
                        int listedWithinMs = kListedWithinMs);
   ~QtStatusNotifierItem() override;
+  // Whether the session's StatusNotifier watcher is GNOME Shell's, whose host requires a menu.
+  static bool WatcherNeedsMenu(const QDBusConnection& bus);
 
   void SetIcon(const QIcon& icon);
   void SetToolTip(const QString& text);
@@ -98,7 +103,7 @@ class QtStatusNotifierItem : public QObject {
   Pixmaps NoPixmaps() const { return {}; }
   ToolTipData ToolTip() const { return {{}, {}, toolTip_, {}}; }
   bool ItemIsMenu() const { return false; }
-  QDBusObjectPath Menu() const;
+  bool HasMenu() const { return menu_ != nullptr; }
 
  public slots:  // the item's methods on the bus
   void Activate(int x, int y);
@@ -111,6 +116,11 @@ class QtStatusNotifierItem : public QObject {
   void NewToolTip();
   void NewTitle();
   void NewStatus(const QString& status);
+
+ protected:
+  // With `menu`, an empty menu object on the bus beside the item, for a class that names it.
+  QtStatusNotifierItem(QDBusConnection bus, const QString& id, const QString& title,
+                       Activated activated, Unlisted unlisted, int listedWithinMs, bool menu);
 
  private slots:
   // A watcher that drops an item tells whom it dropped.
@@ -137,7 +147,7 @@ class QtStatusNotifierItem : public QObject {
   QString toolTip_;
   Unlisted unlisted_;
   QDBusServiceWatcher* watcher_ = nullptr;  // a child
-  QtDBusMenu* menu_ = nullptr;              // a child
+  QtDBusMenu* menu_ = nullptr;              // a child, where the item has a menu
   QTimer* listedCheck_ = nullptr;           // a child
   int firstCheckMs_ = kListedWithinMs;
   // Checks in a row that found the item listed, and that did not.

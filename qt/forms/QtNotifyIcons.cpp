@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "qt/desktop/QtStatusNotifierItem.h"
+#include "qt/desktop/QtStatusNotifierMenuItem.h"
 #include "qt/desktop/QtTrayIcon.h"
 #include "qt/desktop/QtTrayWatch.h"
 #include "qt/forms/QtIconHandles.h"
@@ -36,17 +37,20 @@ QIcon Picture(const QtIconHandles& icons, int32_t handle) {
 
 QtNotifyIcons::QtNotifyIcons(const QtIconHandles& icons, MessageSink sink,
                              std::function<bool()> trayAvailable,
-                             std::function<bool()> statusNotifierHost)
+                             std::function<bool()> statusNotifierHost,
+                             std::function<bool()> hostNeedsMenu)
     : icons_(icons),
       sink_(std::move(sink)),
       trayAvailable_(std::move(trayAvailable)),
       statusNotifierHost_(std::move(statusNotifierHost)),
+      hostNeedsMenu_(std::move(hostNeedsMenu)),
       qtTrayUsable_(!QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))),
       tell_([](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }),
       noAreaCheck_(std::make_unique<QTimer>()),
       watch_(std::make_unique<QtTrayWatch>([this] { TrayMayHaveChanged(); },
                                            [this] { HostsMayHaveChanged(); })) {
   hostThere_ = statusNotifierHost_();
+  menuNeeded_ = hostThere_ && hostNeedsMenu_();
   noAreaCheck_->setSingleShot(true);
   noAreaCheck_->setInterval(kNoAreaNoticeMs);
   QObject::connect(noAreaCheck_.get(), &QTimer::timeout, [this] { ReportNoArea(); });
@@ -115,11 +119,9 @@ void QtNotifyIcons::Place(const Key& key, Icon& icon) {
   if (hostThere_) {
     if (icon.tray) icon.tray->hide();
     icon.tray.reset();
-    if (icon.item) return;
-    icon.item = std::make_unique<QtStatusNotifierItem>(
-        QDBusConnection::sessionBus(), QCoreApplication::applicationName(),
-        QGuiApplication::applicationDisplayName(), activated,
-        [this](const QString& why) { ReportUnlisted(why); });
+    if (icon.item && icon.item->HasMenu() == menuNeeded_) return;
+    icon.item.reset();  // first: the new item takes the same object path
+    icon.item = MakeItem(activated);
     icon.item->SetIcon(picture);
     icon.item->SetToolTip(QtTrayIcon::TipText(icon.tip, sizeof icon.tip));
     return;
@@ -165,11 +167,29 @@ QString QtNotifyIcons::NoAreaLine() {
          shows;
 }
 
+std::unique_ptr<QtStatusNotifierItem> QtNotifyIcons::MakeItem(
+    const std::function<void(QSystemTrayIcon::ActivationReason)>& activated) {
+  auto unlisted = [this](const QString& why) { ReportUnlisted(why); };
+  const QString id = QCoreApplication::applicationName();
+  const QString title = QGuiApplication::applicationDisplayName();
+  if (menuNeeded_)
+    return std::make_unique<QtStatusNotifierMenuItem>(QDBusConnection::sessionBus(), id, title,
+                                                      activated, unlisted);
+  return std::make_unique<QtStatusNotifierItem>(QDBusConnection::sessionBus(), id, title, activated,
+                                                unlisted);
+}
+
 void QtNotifyIcons::HostsMayHaveChanged() {
   const bool there = statusNotifierHost_();
-  if (there == hostThere_) return;
+  const bool menu = there && hostNeedsMenu_();
+  if (there == hostThere_ && menu == menuNeeded_) return;
   hostThere_ = there;
+  menuNeeded_ = menu;
   for (auto& [key, icon] : trayIcons_) Place(key, icon);
+}
+
+bool QtNotifyIcons::HostNeedsMenu() {
+  return QtStatusNotifierItem::WatcherNeedsMenu(QDBusConnection::sessionBus());
 }
 
 void QtNotifyIcons::Activated(const Key& key, QSystemTrayIcon::ActivationReason reason) {

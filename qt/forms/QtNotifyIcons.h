@@ -39,7 +39,8 @@ class QtNotifyIcons {
 
   QtNotifyIcons(const QtIconHandles& icons, MessageSink sink,
                 std::function<bool()> trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
-                std::function<bool()> statusNotifierHost = &StatusNotifierHostRegistered);
+                std::function<bool()> statusNotifierHost = &StatusNotifierHostRegistered,
+                std::function<bool()> hostNeedsMenu = &HostNeedsMenu);
   ~QtNotifyIcons();
 
   // Where the lines for the user go (stderr), and how long after the first icon a desktop with
@@ -63,6 +64,8 @@ class QtNotifyIcons {
   // Whether the session bus has a StatusNotifier host, in which case the icons are items of our
   // own on the bus.
   static bool StatusNotifierHostRegistered();
+  // Whether that host shows no item without a menu (GNOME Shell's).
+  static bool HostNeedsMenu();
   // The mouse messages that a tray activation stands for.
   static std::vector<uint32_t> Messages(QSystemTrayIcon::ActivationReason reason,
                                         bool activationOnlyHost);
@@ -81,6 +84,9 @@ class QtNotifyIcons {
   void Apply(Icon& icon, const NOTIFYICONDATA& data);
   // Gives the icon the kind of presence that the session's notification area shows.
   void Place(const Key& key, Icon& icon);
+  // An item of the kind the host needs.
+  std::unique_ptr<QtStatusNotifierItem> MakeItem(
+      const std::function<void(QSystemTrayIcon::ActivationReason)>& activated);
   void Activated(const Key& key, QSystemTrayIcon::ActivationReason reason);
   int32_t Result();
   // A session bus that went away takes the host's news with it: the icons go back to Qt's tray.
@@ -95,7 +101,9 @@ class QtNotifyIcons {
   MessageSink sink_;
   std::function<bool()> trayAvailable_;
   std::function<bool()> statusNotifierHost_;
+  std::function<bool()> hostNeedsMenu_;
   bool hostThere_ = false;
+  bool menuNeeded_ = false;   // by the host that is there
   bool qtTrayUsable_ = true;  // Qt's tray icons show nowhere on Wayland
   bool unlistedReported_ = false;
   bool noAreaReported_ = false;

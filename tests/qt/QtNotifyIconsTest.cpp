@@ -32,10 +32,12 @@ class QtNotifyIconsTest : public ::testing::Test {
   int32_t second = handles.Add(QIcon(QPixmap(16, 16)));
   bool tray = true;
   int trayAsked = 0;
-  bool host = false;  // a StatusNotifier host on the session bus
+  bool host = false;      // a StatusNotifier host on the session bus
+  bool menuHost = false;  // one that shows no item without a menu
   std::vector<std::pair<int32_t, uint32_t>> messages;
   QtNotifyIcons icons{handles, [this](int32_t hWnd, uint32_t m) { messages.emplace_back(hWnd, m); },
-                      [this] { return ++trayAsked, tray; }, [this] { return host; }};
+                      [this] { return ++trayAsked, tray; }, [this] { return host; },
+                      [this] { return menuHost; }};
 };
 
 TEST_F(QtNotifyIconsTest, AddModifyDeleteByWindowAndId) {
@@ -227,6 +229,15 @@ TEST_F(QtNotifyIconsTest, IconsMoveBetweenTrayAndHostAsHostsComeAndGo) {
   EXPECT_EQ(item->IconPixmap()[0].width, 32);
   icons.HostsMayHaveChanged();
   EXPECT_EQ(icons.FindItem(7, 1), item) << "no change, no new item";
+  EXPECT_FALSE(item->HasMenu());
+  menuHost = true;  // GNOME's extension took the watcher over
+  icons.HostsMayHaveChanged();
+  item = icons.FindItem(7, 1);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->HasMenu());
+  EXPECT_EQ(item->ToolTip().title, "three\nfour");
+  EXPECT_EQ(item->IconPixmap()[0].width, 32);
+  menuHost = false;
 
   host = false;
   icons.HostsMayHaveChanged();

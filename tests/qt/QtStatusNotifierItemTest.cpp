@@ -14,6 +14,7 @@
 #include "QtTestSupport.h"
 #include "qt/desktop/QtDBusMenu.h"
 #include "qt/desktop/QtStatusNotifierItem.h"
+#include "qt/desktop/QtStatusNotifierMenuItem.h"
 #include "qt/forms/QtImageList.h"
 
 namespace {
@@ -217,21 +218,15 @@ TEST_F(QtStatusNotifierItemTest, TheHostFindsThePictureAtEverySize) {
 }
 
 // Every property that hosts read answers, with the type the protocol gives it (GNOME's host
-// drops a property of another type); the menu is an object that answers.
+// drops a property of another type). Only the item for GNOME's host names a menu, an object that
+// answers: other hosts would open any menu they find on a right click, empty or not.
 TEST_F(QtStatusNotifierItemTest, EveryPropertyAHostReadsHasItsType) {
-  item = std::make_unique<QtStatusNotifierItem>(bus.Connect(), "wirewatch", "Wirewatch",
-                                                [](QSystemTrayIcon::ActivationReason) {});
-  const QDBusMessage reply =
-      Call(bus.Connect(), "org.freedesktop.DBus.Properties", "GetAll", {kItemInterface});
-  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-  const QVariantMap properties = qdbus_cast<QVariantMap>(reply.arguments().value(0));
   const std::map<QString, QString> expected = {{"Category", "s"},
                                                {"Id", "s"},
                                                {"Title", "s"},
                                                {"Status", "s"},
                                                {"WindowId", "i"},
                                                {"IconThemePath", "s"},
-                                               {"Menu", "o"},
                                                {"ItemIsMenu", "b"},
                                                {"IconName", "s"},
                                                {"IconPixmap", "a(iiay)"},
@@ -243,23 +238,44 @@ TEST_F(QtStatusNotifierItemTest, EveryPropertyAHostReadsHasItsType) {
                                                {"ToolTip", "(sa(iiay)ss)"},
                                                {"IconAccessibleDesc", "s"},
                                                {"AttentionAccessibleDesc", "s"}};
-  for (const auto& [name, signature] : expected) {
-    ASSERT_TRUE(properties.contains(name)) << name.toStdString() << " is missing";
-    const QVariant value = properties.value(name);
-    const QString actual = value.canConvert<QDBusArgument>()
-                               ? value.value<QDBusArgument>().currentSignature()
-                               : QDBusMetaType::typeToSignature(value.metaType());
-    EXPECT_EQ(actual, signature) << name.toStdString();
+  auto activated = [](QSystemTrayIcon::ActivationReason) {};
+  for (bool withMenu : {false, true}) {
+    SCOPED_TRACE(withMenu ? "the item for GNOME" : "the item");
+    item.reset();
+    if (withMenu)
+      item = std::make_unique<QtStatusNotifierMenuItem>(bus.Connect(), "wirewatch", "Wirewatch",
+                                                        activated);
+    else
+      item = std::make_unique<QtStatusNotifierItem>(bus.Connect(), "wirewatch", "Wirewatch",
+                                                    activated);
+    QDBusConnection host = bus.Connect();
+    const QDBusMessage reply =
+        Call(host, "org.freedesktop.DBus.Properties", "GetAll", {kItemInterface});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    const QVariantMap properties = qdbus_cast<QVariantMap>(reply.arguments().value(0));
+    for (const auto& [name, signature] : expected) {
+      ASSERT_TRUE(properties.contains(name)) << name.toStdString() << " is missing";
+      const QVariant value = properties.value(name);
+      const QString actual = value.canConvert<QDBusArgument>()
+                                 ? value.value<QDBusArgument>().currentSignature()
+                                 : QDBusMetaType::typeToSignature(value.metaType());
+      EXPECT_EQ(actual, signature) << name.toStdString();
+    }
+    EXPECT_EQ(properties.value("ItemIsMenu").toBool(), false) << "a click must activate";
+    EXPECT_EQ(properties.size(), expected.size() + (withMenu ? 1 : 0));
+    EXPECT_EQ(properties.value("Menu").value<QDBusObjectPath>().path(), withMenu ? "/MenuBar" : "");
+    const QDBusMessage menu = Call(host, "org.freedesktop.DBus.Properties", "GetAll",
+                                   {"com.canonical.dbusmenu"}, "/MenuBar");
+    EXPECT_EQ(menu.type(), withMenu ? QDBusMessage::ReplyMessage : QDBusMessage::ErrorMessage)
+        << menu.errorMessage().toStdString();
   }
-  EXPECT_EQ(properties.value("ItemIsMenu").toBool(), false) << "a click must activate";
-  EXPECT_EQ(properties.value("Menu").value<QDBusObjectPath>().path(), "/MenuBar");
 }
 
 // The menu has its root and nothing under it, whichever way a host asks; an entry that does
 // not exist is an error, not an empty answer that a host might show.
 TEST_F(QtStatusNotifierItemTest, TheMenuHasNoEntries) {
-  item = std::make_unique<QtStatusNotifierItem>(bus.Connect(), "wirewatch", "Wirewatch",
-                                                [](QSystemTrayIcon::ActivationReason) {});
+  item = std::make_unique<QtStatusNotifierMenuItem>(bus.Connect(), "wirewatch", "Wirewatch",
+                                                    [](QSystemTrayIcon::ActivationReason) {});
   QDBusConnection host = bus.Connect();
   const QString menu = "com.canonical.dbusmenu";
   auto call = [&](const QString& member, const QVariantList& args) {
@@ -271,7 +287,7 @@ TEST_F(QtStatusNotifierItemTest, TheMenuHasNoEntries) {
   const auto root = qdbus_cast<QtDBusMenu::Layout>(reply.arguments().value(1));
   EXPECT_EQ(root.id, 0);
   EXPECT_TRUE(root.children.isEmpty()) << root.children.size() << " entries";
-  EXPECT_EQ(root.properties.value("children-display").toString(), "submenu");
+  EXPECT_TRUE(root.properties.isEmpty()) << "not even a submenu of its entries";
 
   reply = call("GetGroupProperties", {QVariant::fromValue(QList<int>{0, 5}), QStringList{}});
   ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
