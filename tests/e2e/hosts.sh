@@ -94,6 +94,19 @@ expect_item() {  # expect_item PID WHEN: the program's item, once, and no XEmbed
   ok "$2: the item is there"
 }
 
+# expect_no_menu PID: the item names no menu, which a host would open on a right click, empty or
+# not; the right click that the host reports instead does nothing.
+expect_no_menu() {
+  local menu
+  menu=$(gdbus call --session --dest "$(item_of "$1")" --object-path /StatusNotifierItem \
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Menu 2>&1) &&
+    fail "the item names a menu: $menu"
+  item_call "$1" org.kde.StatusNotifierItem.ContextMenu 0 0 || fail "ContextMenu was not answered"
+  sleep 0.5
+  main_hidden || fail "ContextMenu showed the window"
+  ok "the item names no menu, and its context menu call does nothing"
+}
+
 # --- hosts that restart -------------------------------------------------------------------------
 stop_host() {  # stop_host PID
   kill "$1" 2>/dev/null
@@ -359,6 +372,7 @@ kde)
     stop_host "$kde_watcher"
   done
   expect_totals "$totals" "the watcher and the shell restarted"
+  expect_no_menu "$monitor"
   kde_show
   [ -z "${WIREWATCH_E2E_SHOT:-}" ] || desktop_kde_screenshot "$WIREWATCH_E2E_SHOT"
   xdotool mousemove --window "$(main_window)" 60 60 click 1
@@ -409,6 +423,7 @@ sni_x11_late | sni_x11_first)
     desktop_xfce4_panel "$work/panel" || fail "xfce4-panel did not start"
     start_monitor monitor
     expect_item "$monitor" "a panel started before the program"
+    expect_no_menu "$monitor"
     panel_click_icon
     wait_until 5 main_visible || fail "a click on the item did not show the window"
     check_placed "$(main_window)"
@@ -434,6 +449,43 @@ sni_x11_late | sni_x11_first)
   ok "a click on the item shows the window and a click on the window hides it"
   panel_click_icon
   wait_until 5 main_visible || fail "a second click on the item did not show the window"
+  xdotool mousemove --window "$(main_window)" 145 139 click 3
+  ends_cleanly "$monitor" "a right click on the Bytes label" item_gone "$monitor"
+  ok "the right-button release on Bytes ends the program and removes the item"
+  ;;
+sni_gtk)
+  # gtk-sni-tray, a GTK host that pops up the menu an item names on a right click, empty or not.
+  need gtk-sni-tray-standalone xfwm4 dbus-daemon gdbus xprop
+  x11_session
+  desktop_bus "$work" || fail "no session bus"
+  xfwm4 --compositor=off >/dev/null 2>&1 &
+  desktop_started $!
+  wait_until 10 wm_running || fail "xfwm4 did not start"
+  desktop_gtk_sni_tray "$work" || fail "gtk-sni-tray did not start"
+  logs+=("$work/gtk-sni-tray.log")
+  start_monitor monitor
+  expect_item "$monitor" "gtk-sni-tray started before the program"
+  expect_no_menu "$monitor"
+  # The icons sit at the right end of the bar, which is 30 px high at the bottom of the screen.
+  read -r sw sh < <(screen_size)
+  tray_windows() { xdotool search --onlyvisible --classname gtk-sni-tray-standalone | sort; }
+  sleep 1
+  before=$(tray_windows)
+  xdotool mousemove $((sw - 15)) $((sh - 15)) click 3
+  sleep 1
+  [ "$(tray_windows)" = "$before" ] ||
+    fail "a right click on the icon opened a window: $(comm -13 <(echo "$before") <(tray_windows))"
+  main_hidden || fail "a right click on the icon showed the window"
+  ok "a right click on the icon opens nothing"
+  xdotool mousemove $((sw - 15)) $((sh - 15)) click 1
+  wait_until 5 main_visible || fail "a click on the icon did not show the window"
+  check_placed "$(main_window)"
+  ok "a click on the icon shows the window at the bottom-right corner of the work area, ${w}x$h"
+  [ -z "${WIREWATCH_E2E_SHOT:-}" ] || import -window root "$WIREWATCH_E2E_SHOT"
+  xdotool mousemove --window "$(main_window)" 60 60 click 1
+  wait_until 5 main_hidden || fail "a click on the window did not hide it"
+  xdotool mousemove $((sw - 15)) $((sh - 15)) click 1
+  wait_until 5 main_visible || fail "a second click on the icon did not show the window"
   xdotool mousemove --window "$(main_window)" 145 139 click 3
   ends_cleanly "$monitor" "a right click on the Bytes label" item_gone "$monitor"
   ok "the right-button release on Bytes ends the program and removes the item"
