@@ -278,38 +278,48 @@ gnome_case() {  # gnome_case x11|wayland
 }
 
 # gnome_starts x11|wayland STARTS: the program starts STARTS times in a row on a machine with every
-# core busy, in turn before and after the extension; each time the icon is in the top bar within
-# 5 s of both being up, and still there 4 s later. The program ends and the extension is turned
-# off between starts. Prints the time each icon took.
+# core busy, in turn before and after GNOME's host; each time the icon is in the top bar within
+# 5 s of both being up, and still there 4 s later. On X11 the host comes with the shell, which
+# starts (a login's busy moment) after the program or before it, and ends with the program every
+# second time; on Wayland the shell stays (the program runs on it) and the extension comes after
+# the program or before it. Prints the time each icon took.
 gnome_starts() {
-  gnome_session "$1"
-  local uuid=ubuntu-appindicators@ubuntu.com n order up took times=()
+  local mode=$1 uuid=ubuntu-appindicators@ubuntu.com n first up took times=()
+  gnome_session "$mode"
+  if [ "$mode" = x11 ]; then
+    gsettings set org.gnome.shell enabled-extensions "['$desktop_gnome_unsafe', '$uuid']"
+    stop_host "$gnome_shell"
+  fi
   busy_cores
   for ((n = 1; n <= $2; n++)); do
-    order=$((n % 2 ? 1 : 2))
-    if [ $order -eq 1 ]; then
-      start_monitor monitor
-      sleep 1
+    first=$([ $((n % 2)) -eq 1 ] && echo program || echo host)
+    [ "$first" = program ] && start_monitor monitor && sleep 1
+    if [ "$mode" = x11 ] && [ "$first" = program ]; then
+      desktop_gnome_shell "$work/gnome" x11 || fail "start $n: gnome-shell did not start"
+      gnome_shell=$desktop_last
+      logs+=("$desktop_gnome_log")
+    elif [ "$mode" = wayland ]; then
       gnome-extensions enable $uuid || fail "start $n: the extension cannot be enabled"
       wait_until 10 desktop_sni_watcher_up || fail "start $n: the extension's watcher did not come"
-    else
-      gnome-extensions enable $uuid || fail "start $n: the extension cannot be enabled"
-      wait_until 10 desktop_sni_watcher_up || fail "start $n: the extension's watcher did not come"
-      start_monitor monitor
     fi
+    [ "$first" = host ] && start_monitor monitor
     up=$(date +%s%N)
     wait_until 5 gnome_icon_there ||
-      fail "start $n ($([ $order -eq 1 ] && echo program || echo host) first): no icon 5 s" \
-        "after both were up: $(desktop_gnome_icons) in the top bar, items: $(sni_items | tr '\n' ' ')"
+      fail "start $n ($first first): no icon 5 s after both were up: $(desktop_gnome_icons)" \
+        "in the top bar, items: $(sni_items | tr '\n' ' ')"
     took=$((($(date +%s%N) - up) / 1000000))
     sleep 4
     gnome_icon_there || fail "start $n: the icon went within 4 s (items: $(sni_items | tr '\n' ' '))"
     times+=("$took")
-    echo "start $n, $([ $order -eq 1 ] && echo "program first" || echo "host first"): icon after $took ms"
-    kill "$monitor"
-    wait "$monitor" 2>/dev/null
-    gnome-extensions disable $uuid
+    echo "start $n, $first first: icon after $took ms"
+    stop_host "$monitor"
     wait_until 10 gnome_has_icons 0 || fail "start $n: icons left after the end"
+    [ "$first" = host ] || continue
+    if [ "$mode" = x11 ]; then
+      stop_host "$gnome_shell"
+    else
+      gnome-extensions disable $uuid
+    fi
   done
   ok "$2 starts under load ($(nproc) busy loops): every icon within 5 s, the slowest after" \
     "$(printf '%s\n' "${times[@]}" | sort -n | tail -n 1) ms"

@@ -12,7 +12,8 @@
 // back (Explorer announces a new taskbar with the "TaskbarCreated" message) or comes late. A
 // modification tells the shell only what changed: a handle names the same picture all run long,
 // and sending it again makes the shell copy, and the notification area draw, the same picture
-// once more on every tick that traffic flows.
+// once more on every tick that traffic flows. The shell is given each picture at the size it
+// draws (Win32Icons::ForNotificationArea).
 class Win32NotifyIcons {
  public:
   explicit Win32NotifyIcons(ShellNotify::NativeFn native = nullptr) : native_(native) {}
@@ -31,6 +32,7 @@ class Win32NotifyIcons {
     NOTIFYICONDATA data;
     int32_t result;  // the shell's answer to the latest call that reached it
   };
+  int32_t Send(uint32_t dwMessage, const NOTIFYICONDATA& data) const;
   int32_t Modify(Icon& icon, const NOTIFYICONDATA& change);
   static uint32_t Unchanged(const NOTIFYICONDATA& kept, const NOTIFYICONDATA& change);
   static void Merge(NOTIFYICONDATA& kept, const NOTIFYICONDATA& change);
