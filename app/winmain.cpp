@@ -4,6 +4,7 @@
 
 #include "app/ProgramArguments.h"
 #include "monitor/Main.h"
+#include "platform/NotifyIcon.h"
 #include "runtime/RuntimeError.h"
 #include "windows/forms/Win32FormsRuntime.h"
 #include "windows/forms/Win32Message.h"
@@ -21,7 +22,10 @@ int RunMonitor() {
   Main monitor(MainPlatform{
       .forms = forms,
       .getIfTable = WindowsGetIfTable,
-      .shellNotifyIcon = forms.NotifyIconFunction(),
+      .shellNotifyIcon =
+          [&forms](uint32_t dwMessage, const NOTIFYICONDATA* lpData) {
+            return forms.NotifyIcons().Notify(dwMessage, lpData);
+          },
       .setWindowPos = Win32WindowPos::Function(),
       .registry = std::make_shared<WindowsRegistry>(),
       .os = os,

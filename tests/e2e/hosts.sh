@@ -113,6 +113,25 @@ stop_host() {  # stop_host PID
   wait "$1" 2>/dev/null
 }
 
+# icon_sharp WINDOW: the icon window shows one of the pictures at the window's own size (the
+# smaller of its sides), centred, pixel for pixel: none was scaled to fit.
+icon_sharp() {
+  local w h size shot=$work/icon.png n picture flat=$work/flat.png differ
+  read -r _ _ w h < <(geometry "$1")
+  size=$((w < h ? w : h))
+  import -window "$1" "$shot" 2>/dev/null || return 1
+  for n in 1 2 3 4; do
+    picture=$here/../../resources/ICON/$n@$size.png
+    [ "$size" -ne 32 ] || picture=$here/../../resources/ICON/$n.png
+    [ -f "$picture" ] || { echo "no picture of $size px"; return 1; }
+    convert "$shot" "$picture" -gravity center -composite "$flat"
+    differ=$(compare -metric AE "$shot" "$flat" null: 2>&1)
+    [ "$differ" = 0 ] && { echo "picture $n at $size px"; return 0; }
+  done
+  echo "none of the pictures at $size px (${w}x$h)"
+  return 1
+}
+
 # --- sway ---------------------------------------------------------------------------------------
 # sway refuses root: as root, the compositor, its bar and the program run as nobody.
 as_user=()
@@ -411,6 +430,8 @@ xembed_late)
     tray=$desktop_last
     wait_until 10 has_icons 1 || fail "no icon in the tray $round after the program"
     ok "the icon docks into a tray $round after the program"
+    sharp=$(icon_sharp "$(first_icon)") || fail "the icon is not one of the pictures: $sharp"
+    ok "the icon shows $sharp, unscaled"
     [ $round = restarted ] || stop_host "$tray"
   done
   if [ $private_net -eq 1 ]; then

@@ -6,7 +6,6 @@
 #include "windows/Win32.h"
 #include "windows/forms/Win32Fonts.h"
 #include "windows/forms/Win32Form.h"
-#include "windows/forms/Win32NotifyIcons.h"
 #include "windows/forms/Win32Screen.h"
 #include "windows/forms/Win32SingleInstance.h"
 
@@ -37,7 +36,7 @@ Win32FormsRuntime::Win32FormsRuntime(std::string programName, ShellNotify::Nativ
       screen_(std::make_unique<Win32Screen>()),
       fonts_(std::make_unique<Win32Fonts>()),
       instance_(std::make_unique<Win32SingleInstance>(programName_ + ".SingleInstance")),
-      notifyIcons_(std::make_unique<Win32NotifyIcons>(shell)),
+      notifyIcons_(Win32ShellIcons::Make(shell)),
       // The separator is read once; asking the locale on every tick gives the same answer.
       groupSeparator_(LocaleText(LOCALE_STHOUSAND)),
       taskbarCreatedMessage_(RegisterWindowMessageA("TaskbarCreated")) {}
@@ -128,10 +127,6 @@ const Screen& Win32FormsRuntime::ScreenInfo() const {
 // the program.
 void Win32FormsRuntime::TaskbarCreated() {
   if (!ended_) notifyIcons_->AddAgain();
-}
-
-ShellNotifyIconFn Win32FormsRuntime::NotifyIconFunction() {
-  return notifyIcons_->Function();
 }
 
 void Win32FormsRuntime::Unregister(Win32Form& form) {

@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "platform/Forms.h"
-#include "platform/NotifyIcon.h"
 #include "windows/forms/ShellNotify.h"
+#include "windows/forms/Win32ShellIcons.h"
 
 class Win32Fonts;
-class Win32NotifyIcons;
 class Win32Form;
 class Win32Screen;
 class Win32SingleInstance;
@@ -39,8 +38,8 @@ class Win32FormsRuntime : public FormsRuntime {
   std::string DigitGroupSeparator() const override;
   const Screen& ScreenInfo() const override;
 
-  // Shell_NotifyIconA for the program's icons; valid while the run time lives.
-  ShellNotifyIconFn NotifyIconFunction();
+  // The program's notification icons; they live as long as the run time.
+  Win32ShellIcons& NotifyIcons() { return *notifyIcons_; }
 
   // For the run time's own classes.
   bool Ended() const { return ended_; }
@@ -57,7 +56,7 @@ class Win32FormsRuntime : public FormsRuntime {
   std::unique_ptr<Win32Screen> screen_;
   std::unique_ptr<Win32Fonts> fonts_;
   std::unique_ptr<Win32SingleInstance> instance_;
-  std::unique_ptr<Win32NotifyIcons> notifyIcons_;
+  std::unique_ptr<Win32ShellIcons> notifyIcons_;
   std::vector<Win32Form*> forms_;
   std::string groupSeparator_;
   unsigned taskbarCreatedMessage_ = 0;
