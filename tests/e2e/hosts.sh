@@ -211,6 +211,9 @@ gnome_session() {  # gnome_session x11|wayland
     skip "the AppIndicator extension (gnome-shell-extension-appindicator) is not installed"
   [ "$1" = wayland ] || x11_session
   gnome_mode=$1
+  # Under LeakSanitizer: Qt's xcb plugin allocates inside Qt's containers, where only the full
+  # unwinder reaches the frames that name the plugin.
+  [ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
   desktop_gnome "$work/gnome" "$1" ||
     skip "GNOME Shell does not start here: $(tail -n 3 "$desktop_gnome_log" | tr '\n' ' ')"
   gnome_shell=$desktop_last
@@ -296,20 +299,25 @@ gnome_case() {  # gnome_case x11|wayland
   ok "the right-button release on Bytes ends the program and removes the icon"
 }
 
-# gnome_starts x11|wayland STARTS: the program starts STARTS times in a row on a machine with every
-# core busy, in turn before and after GNOME's host; each time the icon is in the top bar within
+# gnome_starts x11|wayland STARTS: the program starts STARTS times in a row on a busy two-core
+# machine (the shell, the program and three busy loops a core share the first two cores, or
+# WIREWATCH_GNOME_CPUS; every core where they cannot be pinned), in turn before and after GNOME's
+# host; each time the icon is in the top bar within
 # 5 s of both being up, and still there 4 s later. On X11 the host comes with the shell, which
 # starts (a login's busy moment) after the program or before it, and ends with the program every
 # second time; on Wayland the shell stays (the program runs on it) and the extension comes after
 # the program or before it. Prints the time each icon took.
 gnome_starts() {
-  local mode=$1 uuid=ubuntu-appindicators@ubuntu.com n first up took times=()
+  local mode=$1 uuid=ubuntu-appindicators@ubuntu.com n first up took times=() loops
+  # Pinned before anything starts: every process of the case inherits it.
+  loops=$(nproc)
+  taskset -pc "${WIREWATCH_GNOME_CPUS:-0,1}" $$ >/dev/null 2>&1 && loops=$((3 * $(nproc)))
   gnome_session "$mode"
   if [ "$mode" = x11 ]; then
     gsettings set org.gnome.shell enabled-extensions "['$desktop_gnome_unsafe', '$uuid']"
     stop_host "$gnome_shell"
   fi
-  busy_cores
+  busy_loops "$loops"
   for ((n = 1; n <= $2; n++)); do
     first=$([ $((n % 2)) -eq 1 ] && echo program || echo host)
     [ "$first" = program ] && start_monitor monitor && sleep 1
@@ -340,13 +348,13 @@ gnome_starts() {
       gnome-extensions disable $uuid
     fi
   done
-  ok "$2 starts under load ($(nproc) busy loops): every icon within 5 s, the slowest after" \
+  ok "$2 starts on $(nproc) cores with $loops busy loops: every icon within 5 s, the slowest after" \
     "$(printf '%s\n' "${times[@]}" | sort -n | tail -n 1) ms"
 }
-# busy_cores: one busy loop on every core, ended with the case.
-busy_cores() {
+# busy_loops N: N busy loops, ended with the case.
+busy_loops() {
   local i
-  for ((i = 0; i < $(nproc); i++)); do
+  for ((i = 0; i < $1; i++)); do
     (while :; do :; done) &
     pids+=($!)
   done
