@@ -22,6 +22,7 @@ int RunMonitor() {
   Main monitor(MainPlatform{
       .forms = forms,
       .getIfTable = WindowsGetIfTable,
+      .readCounters = WindowsReadIfCounters,
       .shellNotifyIcon =
           [&forms](uint32_t dwMessage, const NOTIFYICONDATA* lpData) {
             return forms.NotifyIcons().Notify(dwMessage, lpData);
