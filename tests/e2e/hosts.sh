@@ -233,22 +233,17 @@ expect_focused() {
 }
 gnome_has_icons() { [ "$(desktop_gnome_icons)" = "$1" ]; }
 gnome_icon_there() { has_item "$monitor" && gnome_has_icons 1; }
-# The extension lists an item and shows its icon for a while before it turns the item down:
-# both must still be there a few seconds later. At times it drops an item that came while it
-# was busy; the program then announces the item once more, and the icon must come back.
+# The extension lists an item and shows its icon for a while before it turns the item down, and
+# it dropped items that owned a name when it read them at a busy moment: the icon must be there
+# within 5 s and still there 4 s later.
 gnome_expect_icon() {  # gnome_expect_icon WHEN
-  expect_item "$monitor" "$1"
-  local chance
-  for chance in first second; do
-    wait_until 15 gnome_icon_there ||
-      fail "$1: $(desktop_gnome_icons) icons in the top bar, items: $(sni_items | tr '\n' ' ')"
-    sleep 4
-    gnome_icon_there && break
-    [ $chance = first ] || fail "$1: 4 s later, $(desktop_gnome_icons) icons in the top bar," \
-      "items: $(sni_items | tr '\n' ' ')"
-    echo "note: $1: the extension dropped the item"
-  done
-  ok "$1: one icon in the top bar, still there 4 s later"
+  wait_until 5 gnome_icon_there ||
+    fail "$1: $(desktop_gnome_icons) icons in the top bar 5 s later, items: $(sni_items | tr '\n' ' ')"
+  sleep 4
+  gnome_icon_there || fail "$1: 4 s later, $(desktop_gnome_icons) icons in the top bar," \
+    "items: $(sni_items | tr '\n' ' ')"
+  has_icons 0 || fail "$1: an XEmbed icon beside the item ($(icon_count))"
+  ok "$1: one icon in the top bar within 5 s, still there 4 s later"
 }
 # The extension activates an item on a double click of the primary button. The window's client
 # area is the one Windows gives, and mutter's frame ends where the outer rectangle does
@@ -302,34 +297,30 @@ gnome_case() {  # gnome_case x11|wayland
 # gnome_starts x11|wayland STARTS: the program starts STARTS times in a row on a busy two-core
 # machine (the shell, the program and three busy loops a core share the first two cores, or
 # WIREWATCH_GNOME_CPUS; every core where they cannot be pinned), in turn before and after GNOME's
-# host; each time the icon is in the top bar within
-# 5 s of both being up, and still there 4 s later. On X11 the host comes with the shell, which
-# starts (a login's busy moment) after the program or before it, and ends with the program every
-# second time; on Wayland the shell stays (the program runs on it) and the extension comes after
-# the program or before it. Prints the time each icon took.
+# host: the extension turned on a second after the program (where the extension used to drop the
+# item), and the program started once the shell has started again with the extension on (a
+# login). Each time the icon is in the top bar within 5 s of both being up, and still there 4 s
+# later. Prints the time each icon took.
 gnome_starts() {
   local mode=$1 uuid=ubuntu-appindicators@ubuntu.com n first up took times=() loops
   # Pinned before anything starts: every process of the case inherits it.
   loops=$(nproc)
   taskset -pc "${WIREWATCH_GNOME_CPUS:-0,1}" $$ >/dev/null 2>&1 && loops=$((3 * $(nproc)))
   gnome_session "$mode"
-  if [ "$mode" = x11 ]; then
-    gsettings set org.gnome.shell enabled-extensions "['$desktop_gnome_unsafe', '$uuid']"
-    stop_host "$gnome_shell"
-  fi
   busy_loops "$loops"
   for ((n = 1; n <= $2; n++)); do
-    first=$([ $((n % 2)) -eq 1 ] && echo program || echo host)
-    [ "$first" = program ] && start_monitor monitor && sleep 1
-    if [ "$mode" = x11 ] && [ "$first" = program ]; then
-      desktop_gnome_shell "$work/gnome" x11 || fail "start $n: gnome-shell did not start"
-      gnome_shell=$desktop_last
-      logs+=("$desktop_gnome_log")
-    elif [ "$mode" = wayland ]; then
+    if [ $((n % 2)) -eq 1 ]; then
+      first=program
+      start_monitor monitor
+      sleep 1
       gnome-extensions enable $uuid || fail "start $n: the extension cannot be enabled"
       wait_until 10 desktop_sni_watcher_up || fail "start $n: the extension's watcher did not come"
+    else
+      first=host
+      gnome_restart
+      wait_until 10 desktop_sni_watcher_up || fail "start $n: the extension's watcher did not come"
+      start_monitor monitor
     fi
-    [ "$first" = host ] && start_monitor monitor
     up=$(date +%s%N)
     wait_until 5 gnome_icon_there ||
       fail "start $n ($first first): no icon 5 s after both were up: $(desktop_gnome_icons)" \
@@ -341,12 +332,7 @@ gnome_starts() {
     echo "start $n, $first first: icon after $took ms"
     stop_host "$monitor"
     wait_until 10 gnome_has_icons 0 || fail "start $n: icons left after the end"
-    [ "$first" = host ] || continue
-    if [ "$mode" = x11 ]; then
-      stop_host "$gnome_shell"
-    else
-      gnome-extensions disable $uuid
-    fi
+    [ "$first" = program ] || gnome-extensions disable $uuid
   done
   ok "$2 starts on $(nproc) cores with $loops busy loops: every icon within 5 s, the slowest after" \
     "$(printf '%s\n' "${times[@]}" | sort -n | tail -n 1) ms"
