@@ -264,7 +264,16 @@ gnome_click_window() {  # gnome_click_window X Y BUTTON: a click at X,Y of the c
 gnome_case() {  # gnome_case x11|wayland
   gnome_session "$1"
   start_monitor monitor
-  sleep 1
+  local monitor_log=${logs[-1]} line="the AppIndicator extension gives it one"
+  if [ "$1" = wayland ]; then
+    # Debian's GNOME, without the extension, has no notification area: one line says what gives
+    # it one, and the icon comes with the extension.
+    wait_until 15 grep -q "$line" "$monitor_log" ||
+      fail "nothing on stderr 15 s after a start without a notification area"
+    ok "without a notification area, stderr says: $(grep "$line" "$monitor_log")"
+  else
+    sleep 1
+  fi
   gnome-extensions enable ubuntu-appindicators@ubuntu.com || fail "the extension cannot be enabled"
   gnome_expect_icon "the extension enabled after the program"
   totals=""
@@ -292,6 +301,7 @@ gnome_case() {  # gnome_case x11|wayland
   ends_cleanly "$monitor" "a right click on the Bytes label" item_gone "$monitor"
   wait_until 5 gnome_has_icons 0 || fail "$(desktop_gnome_icons) icons left in the top bar"
   ok "the right-button release on Bytes ends the program and removes the icon"
+  [ "$(grep -c "no icon" "$monitor_log")" -le 1 ] || fail "stderr: $(grep "no icon" "$monitor_log")"
 }
 
 # gnome_starts x11|wayland STARTS: the program starts STARTS times in a row on a busy two-core
