@@ -307,9 +307,9 @@ gnome_case() {  # gnome_case x11|wayland
 # gnome_starts x11|wayland STARTS: the program starts STARTS times in a row on a busy two-core
 # machine (the shell, the program and three busy loops a core share the first two cores, or
 # WIREWATCH_GNOME_CPUS; every core where they cannot be pinned), in turn before and after GNOME's
-# host: the extension turned on a second after the program (where the extension used to drop the
-# item), and the program started once the shell has started again with the extension on (a
-# login). Each time the icon is in the top bar within 5 s of both being up, and still there 4 s
+# host, each time in a shell that has just started: the extension turned on a second after the
+# program (where the extension used to drop the item), and the program started once the shell
+# has started with the extension on (a login). Each time the icon is in the top bar within 5 s of both being up, and still there 4 s
 # later. Prints the time each icon took.
 gnome_starts() {
   local mode=$1 uuid=ubuntu-appindicators@ubuntu.com n first up took times=() loops
@@ -321,6 +321,8 @@ gnome_starts() {
   for ((n = 1; n <= $2; n++)); do
     if [ $((n % 2)) -eq 1 ]; then
       first=program
+      # A shell that has just started, as the extension's first start in it is the slowest.
+      [ "$n" -eq 1 ] || gnome_restart
       start_monitor monitor
       sleep 1
       gnome-extensions enable $uuid || fail "start $n: the extension cannot be enabled"
