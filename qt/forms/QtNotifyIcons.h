@@ -21,7 +21,9 @@ class QtTrayWatch;
 // StatusNotifier host is registered on the session bus, the icon is an item of our own on the
 // bus (Qt would not notice a host that comes after its first look); elsewhere it is Qt's tray
 // icon, which docks into an X11 tray whenever one appears. An icon moves between the two as
-// hosts come and go, keeping its picture and tooltip. The icon's clicks come back as the mouse
+// hosts come and go, keeping its picture and tooltip; the item names a menu only for a host that
+// shows no item without one (GNOME Shell's), and is made again when the host changes. The icon's
+// clicks come back as the mouse
 // messages a window would get: a double click is 515, and the activation that an X11 tray
 // reports for the first click of it is 513 and 514, so that it does not count as one; a
 // StatusNotifier host reports only activations, and each is 515.
