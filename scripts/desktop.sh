@@ -139,6 +139,15 @@ XML
     { echo "xfce4-panel did not start: $(tail -n 3 "$dir/panel.log")" >&2; return 1; }
 }
 
+# desktop_gtk_sni_tray DIR: gtk-sni-tray's standalone host, a 30 px bar at the bottom of DISPLAY
+# with the icons at its right end, and the StatusNotifier watcher of its own; its log in DIR.
+desktop_gtk_sni_tray() {
+  gtk-sni-tray-standalone --bottom --end --watcher -s 30 >"$1/gtk-sni-tray.log" 2>&1 &
+  desktop_started $!
+  wait_until 10 desktop_sni_watcher_up ||
+    { echo "gtk-sni-tray did not start: $(tail -n 3 "$1/gtk-sni-tray.log")" >&2; return 1; }
+}
+
 # desktop_sway DIR [RUNNER...]: sway on its headless backend, one 1024x768 output, with XWayland;
 # its runtime directory is DIR/run, which belongs to whoever RUNNER runs it as (sway refuses to
 # run as root). Exports WAYLAND_DISPLAY, SWAYSOCK and XDG_RUNTIME_DIR.

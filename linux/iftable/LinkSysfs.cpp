@@ -58,10 +58,12 @@ uint8_t OperStateOf(const std::optional<std::string>& text) {
 
 }  // namespace
 
-uint32_t LinkSpeed(const std::string& sysClassNet, const std::string& name) {
+uint64_t LinkSpeed(const std::string& sysClassNet, const std::string& name) {
+  constexpr uint64_t kBitsPerMbit = 1000000;
   auto mbits = ParseNumber<int64_t>(ReadAttribute(sysClassNet, name, "speed"));
-  if (!mbits || *mbits <= 0) return 0;
-  return static_cast<uint32_t>(static_cast<uint64_t>(*mbits) * 1000000u);
+  // The kernel's speed is a 32-bit count of Mbit/s: far from overflowing 64 bits in bits.
+  if (!mbits || *mbits <= 0 || static_cast<uint64_t>(*mbits) > UINT64_MAX / kBitsPerMbit) return 0;
+  return static_cast<uint64_t>(*mbits) * kBitsPerMbit;
 }
 
 bool IsWireless(const std::string& sysClassNet, const std::string& name) {
@@ -71,10 +73,16 @@ bool IsWireless(const std::string& sysClassNet, const std::string& name) {
           stat((sysClassNet + "/" + name + "/phy80211").c_str(), &st) == 0);
 }
 
-std::optional<LinkAttributes> LinkAttributesFromSysfs(const std::string& sysClassNet,
-                                                      const std::string& name) {
+std::optional<int32_t> LinkIndexFromSysfs(const std::string& sysClassNet, const std::string& name) {
   auto index = ParseNumber<int32_t>(ReadAttribute(sysClassNet, name, "ifindex"));
   if (!index || *index <= 0) return std::nullopt;
+  return index;
+}
+
+std::optional<LinkAttributes> LinkAttributesFromSysfs(const std::string& sysClassNet,
+                                                      const std::string& name) {
+  auto index = LinkIndexFromSysfs(sysClassNet, name);
+  if (!index) return std::nullopt;
   LinkAttributes link;
   link.index = *index;
   link.name = name;

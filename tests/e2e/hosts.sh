@@ -20,28 +20,40 @@ need() {
 }
 
 # --- StatusNotifier items on the private bus --------------------------------------------------
+# The watcher lists an item by its connection's name, alone or followed by its path.
 sni_items() {
   gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher \
-    RegisteredStatusNotifierItems 2>/dev/null | grep -o "StatusNotifierItem-[0-9]*-[^/']*"
+    RegisteredStatusNotifierItems 2>/dev/null | grep -o "'[^']*'" | tr -d "'"
 }
-item_of() { sni_items | grep "StatusNotifierItem-$1-" | head -n 1; }  # item_of PID
-item_count() { sni_items | grep -c "StatusNotifierItem-$1-"; }
+bus_pid() {  # bus_pid NAME: the process of the connection NAME
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.GetConnectionUnixProcessID "$1" 2>/dev/null |
+    sed -n 's/.*uint32 \([0-9]*\).*/\1/p'
+}
+items_of() {  # items_of PID: the connection's name of each item of PID that the watcher lists
+  local entry
+  for entry in $(sni_items); do
+    [ "$(bus_pid "${entry%%[/@]*}")" = "$1" ] && echo "${entry%%[/@]*}"
+  done
+}
+item_of() { items_of "$1" | head -n 1; }  # item_of PID
+item_count() { items_of "$1" | wc -l; }
 has_item() { [ "$(item_count "$1")" -eq 1 ]; }
 item_gone() { [ "$(item_count "$1")" -eq 0 ]; }
 item_call() {  # item_call PID METHOD ARGS...: calls the item as its host would
   local pid=$1 method=$2
   shift 2
-  gdbus call --session --dest "org.kde.$(item_of "$pid")" --object-path /StatusNotifierItem \
+  gdbus call --session --dest "$(item_of "$pid")" --object-path /StatusNotifierItem \
     --method "$method" "$@" >/dev/null
 }
 item_picture() {  # a digest of the picture that the host reads
-  gdbus call --session --dest "org.kde.$(item_of "$monitor")" --object-path /StatusNotifierItem \
+  gdbus call --session --dest "$(item_of "$monitor")" --object-path /StatusNotifierItem \
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem IconPixmap \
     2>/dev/null | md5sum | cut -c1-12
 }
 item_tooltip() {  # the tooltip's text that the host reads
-  gdbus call --session --dest "org.kde.$(item_of "$monitor")" --object-path /StatusNotifierItem \
+  gdbus call --session --dest "$(item_of "$monitor")" --object-path /StatusNotifierItem \
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip 2>/dev/null |
     grep -o "Bytes received[^']*"
 }
@@ -82,10 +94,42 @@ expect_item() {  # expect_item PID WHEN: the program's item, once, and no XEmbed
   ok "$2: the item is there"
 }
 
+# expect_no_menu PID: the item names no menu, which a host would open on a right click, empty or
+# not; the right click that the host reports instead does nothing.
+expect_no_menu() {
+  local menu
+  menu=$(gdbus call --session --dest "$(item_of "$1")" --object-path /StatusNotifierItem \
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Menu 2>&1) &&
+    fail "the item names a menu: $menu"
+  item_call "$1" org.kde.StatusNotifierItem.ContextMenu 0 0 || fail "ContextMenu was not answered"
+  sleep 0.5
+  main_hidden || fail "ContextMenu showed the window"
+  ok "the item names no menu, and its context menu call does nothing"
+}
+
 # --- hosts that restart -------------------------------------------------------------------------
 stop_host() {  # stop_host PID
   kill "$1" 2>/dev/null
   wait "$1" 2>/dev/null
+}
+
+# icon_sharp WINDOW: the icon window shows one of the pictures at the window's own size (the
+# smaller of its sides), centred, pixel for pixel: none was scaled to fit.
+icon_sharp() {
+  local w h size shot=$work/icon.png n picture flat=$work/flat.png differ
+  read -r _ _ w h < <(geometry "$1")
+  size=$((w < h ? w : h))
+  import -window "$1" "$shot" 2>/dev/null || return 1
+  for n in 1 2 3 4; do
+    picture=$here/../../resources/ICON/$n@$size.png
+    [ "$size" -ne 32 ] || picture=$here/../../resources/ICON/$n.png
+    [ -f "$picture" ] || { echo "no picture of $size px"; return 1; }
+    convert "$shot" "$picture" -gravity center -composite "$flat"
+    differ=$(compare -metric AE "$shot" "$flat" null: 2>&1)
+    [ "$differ" = 0 ] && { echo "picture $n at $size px"; return 0; }
+  done
+  echo "none of the pictures at $size px (${w}x$h)"
+  return 1
 }
 
 # --- sway ---------------------------------------------------------------------------------------
@@ -167,6 +211,9 @@ gnome_session() {  # gnome_session x11|wayland
     skip "the AppIndicator extension (gnome-shell-extension-appindicator) is not installed"
   [ "$1" = wayland ] || x11_session
   gnome_mode=$1
+  # Under LeakSanitizer: Qt's xcb plugin allocates inside Qt's containers, where only the full
+  # unwinder reaches the frames that name the plugin.
+  [ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
   desktop_gnome "$work/gnome" "$1" ||
     skip "GNOME Shell does not start here: $(tail -n 3 "$desktop_gnome_log" | tr '\n' ' ')"
   gnome_shell=$desktop_last
@@ -186,22 +233,17 @@ expect_focused() {
 }
 gnome_has_icons() { [ "$(desktop_gnome_icons)" = "$1" ]; }
 gnome_icon_there() { has_item "$monitor" && gnome_has_icons 1; }
-# The extension lists an item and shows its icon for a while before it turns the item down:
-# both must still be there a few seconds later. At times it drops an item that came while it
-# was busy; the program then announces the item once more, and the icon must come back.
+# The extension lists an item and shows its icon for a while before it turns the item down, and
+# it dropped items that owned a name when it read them at a busy moment: the icon must be there
+# within 5 s and still there 4 s later.
 gnome_expect_icon() {  # gnome_expect_icon WHEN
-  expect_item "$monitor" "$1"
-  local chance
-  for chance in first second; do
-    wait_until 15 gnome_icon_there ||
-      fail "$1: $(desktop_gnome_icons) icons in the top bar, items: $(sni_items | tr '\n' ' ')"
-    sleep 4
-    gnome_icon_there && break
-    [ $chance = first ] || fail "$1: 4 s later, $(desktop_gnome_icons) icons in the top bar," \
-      "items: $(sni_items | tr '\n' ' ')"
-    echo "note: $1: the extension dropped the item"
-  done
-  ok "$1: one icon in the top bar, still there 4 s later"
+  wait_until 5 gnome_icon_there ||
+    fail "$1: $(desktop_gnome_icons) icons in the top bar 5 s later, items: $(sni_items | tr '\n' ' ')"
+  sleep 4
+  gnome_icon_there || fail "$1: 4 s later, $(desktop_gnome_icons) icons in the top bar," \
+    "items: $(sni_items | tr '\n' ' ')"
+  has_icons 0 || fail "$1: an XEmbed icon beside the item ($(icon_count))"
+  ok "$1: one icon in the top bar within 5 s, still there 4 s later"
 }
 # The extension activates an item on a double click of the primary button. The window's client
 # area is the one Windows gives, and mutter's frame ends where the outer rectangle does
@@ -222,7 +264,16 @@ gnome_click_window() {  # gnome_click_window X Y BUTTON: a click at X,Y of the c
 gnome_case() {  # gnome_case x11|wayland
   gnome_session "$1"
   start_monitor monitor
-  sleep 1
+  local monitor_log=${logs[-1]} line="the AppIndicator extension gives it one"
+  if [ "$1" = wayland ]; then
+    # Debian's GNOME, without the extension, has no notification area: one line says what gives
+    # it one, and the icon comes with the extension.
+    wait_until 15 grep -q "$line" "$monitor_log" ||
+      fail "nothing on stderr 15 s after a start without a notification area"
+    ok "without a notification area, stderr says: $(grep "$line" "$monitor_log")"
+  else
+    sleep 1
+  fi
   gnome-extensions enable ubuntu-appindicators@ubuntu.com || fail "the extension cannot be enabled"
   gnome_expect_icon "the extension enabled after the program"
   totals=""
@@ -250,6 +301,61 @@ gnome_case() {  # gnome_case x11|wayland
   ends_cleanly "$monitor" "a right click on the Bytes label" item_gone "$monitor"
   wait_until 5 gnome_has_icons 0 || fail "$(desktop_gnome_icons) icons left in the top bar"
   ok "the right-button release on Bytes ends the program and removes the icon"
+  [ "$(grep -c "no icon" "$monitor_log")" -le 1 ] || fail "stderr: $(grep "no icon" "$monitor_log")"
+}
+
+# gnome_starts x11|wayland STARTS: the program starts STARTS times in a row on a busy two-core
+# machine (the shell, the program and three busy loops a core share the first two cores, or
+# WIREWATCH_GNOME_CPUS; every core where they cannot be pinned), in turn before and after GNOME's
+# host, each time in a shell that has just started: the extension turned on a second after the
+# program (where the extension used to drop the item), and the program started once the shell
+# has started with the extension on (a login). Each time the icon is in the top bar within 5 s of both being up, and still there 4 s
+# later. Prints the time each icon took.
+gnome_starts() {
+  local mode=$1 uuid=ubuntu-appindicators@ubuntu.com n first up took times=() loops
+  # Pinned before anything starts: every process of the case inherits it.
+  loops=$(nproc)
+  taskset -pc "${WIREWATCH_GNOME_CPUS:-0,1}" $$ >/dev/null 2>&1 && loops=$((3 * $(nproc)))
+  gnome_session "$mode"
+  busy_loops "$loops"
+  for ((n = 1; n <= $2; n++)); do
+    if [ $((n % 2)) -eq 1 ]; then
+      first=program
+      # A shell that has just started, as the extension's first start in it is the slowest.
+      [ "$n" -eq 1 ] || gnome_restart
+      start_monitor monitor
+      sleep 1
+      gnome-extensions enable $uuid || fail "start $n: the extension cannot be enabled"
+      wait_until 10 desktop_sni_watcher_up || fail "start $n: the extension's watcher did not come"
+    else
+      first=host
+      gnome_restart
+      wait_until 10 desktop_sni_watcher_up || fail "start $n: the extension's watcher did not come"
+      start_monitor monitor
+    fi
+    up=$(date +%s%N)
+    wait_until 5 gnome_icon_there ||
+      fail "start $n ($first first): no icon 5 s after both were up: $(desktop_gnome_icons)" \
+        "in the top bar, items: $(sni_items | tr '\n' ' ')"
+    took=$((($(date +%s%N) - up) / 1000000))
+    sleep 4
+    gnome_icon_there || fail "start $n: the icon went within 4 s (items: $(sni_items | tr '\n' ' '))"
+    times+=("$took")
+    echo "start $n, $first first: icon after $took ms"
+    stop_host "$monitor"
+    wait_until 10 gnome_has_icons 0 || fail "start $n: icons left after the end"
+    [ "$first" = program ] || gnome-extensions disable $uuid
+  done
+  ok "$2 starts on $(nproc) cores with $loops busy loops: every icon within 5 s, the slowest after" \
+    "$(printf '%s\n' "${times[@]}" | sort -n | tail -n 1) ms"
+}
+# busy_loops N: N busy loops, ended with the case.
+busy_loops() {
+  local i
+  for ((i = 0; i < $1; i++)); do
+    (while :; do :; done) &
+    pids+=($!)
+  done
 }
 
 # --- KDE Plasma -----------------------------------------------------------------------------------
@@ -301,6 +407,7 @@ kde)
     stop_host "$kde_watcher"
   done
   expect_totals "$totals" "the watcher and the shell restarted"
+  expect_no_menu "$monitor"
   kde_show
   [ -z "${WIREWATCH_E2E_SHOT:-}" ] || desktop_kde_screenshot "$WIREWATCH_E2E_SHOT"
   xdotool mousemove --window "$(main_window)" 60 60 click 1
@@ -314,6 +421,10 @@ kde)
 gnome_x11 | gnome_wayland)
   gnome_case "${case_name#gnome_}"
   ;;
+gnome_starts)
+  # Two starts, one of each order; scripts/gnome_starts.sh runs the full trial.
+  gnome_starts "${WIREWATCH_GNOME_MODE:-x11}" "${WIREWATCH_GNOME_STARTS:-2}"
+  ;;
 xembed_late)
   need trayer
   x11_session
@@ -325,6 +436,8 @@ xembed_late)
     tray=$desktop_last
     wait_until 10 has_icons 1 || fail "no icon in the tray $round after the program"
     ok "the icon docks into a tray $round after the program"
+    sharp=$(icon_sharp "$(first_icon)") || fail "the icon is not one of the pictures: $sharp"
+    ok "the icon shows $sharp, unscaled"
     [ $round = restarted ] || stop_host "$tray"
   done
   if [ $private_net -eq 1 ]; then
@@ -347,6 +460,7 @@ sni_x11_late | sni_x11_first)
     desktop_xfce4_panel "$work/panel" || fail "xfce4-panel did not start"
     start_monitor monitor
     expect_item "$monitor" "a panel started before the program"
+    expect_no_menu "$monitor"
     panel_click_icon
     wait_until 5 main_visible || fail "a click on the item did not show the window"
     check_placed "$(main_window)"
@@ -372,6 +486,43 @@ sni_x11_late | sni_x11_first)
   ok "a click on the item shows the window and a click on the window hides it"
   panel_click_icon
   wait_until 5 main_visible || fail "a second click on the item did not show the window"
+  xdotool mousemove --window "$(main_window)" 145 139 click 3
+  ends_cleanly "$monitor" "a right click on the Bytes label" item_gone "$monitor"
+  ok "the right-button release on Bytes ends the program and removes the item"
+  ;;
+sni_gtk)
+  # gtk-sni-tray, a GTK host that pops up the menu an item names on a right click, empty or not.
+  need gtk-sni-tray-standalone xfwm4 dbus-daemon gdbus xprop
+  x11_session
+  desktop_bus "$work" || fail "no session bus"
+  xfwm4 --compositor=off >/dev/null 2>&1 &
+  desktop_started $!
+  wait_until 10 wm_running || fail "xfwm4 did not start"
+  desktop_gtk_sni_tray "$work" || fail "gtk-sni-tray did not start"
+  logs+=("$work/gtk-sni-tray.log")
+  start_monitor monitor
+  expect_item "$monitor" "gtk-sni-tray started before the program"
+  expect_no_menu "$monitor"
+  # The icons sit at the right end of the bar, which is 30 px high at the bottom of the screen.
+  read -r sw sh < <(screen_size)
+  tray_windows() { xdotool search --onlyvisible --classname gtk-sni-tray-standalone | sort; }
+  sleep 1
+  before=$(tray_windows)
+  xdotool mousemove $((sw - 15)) $((sh - 15)) click 3
+  sleep 1
+  [ "$(tray_windows)" = "$before" ] ||
+    fail "a right click on the icon opened a window: $(comm -13 <(echo "$before") <(tray_windows))"
+  main_hidden || fail "a right click on the icon showed the window"
+  ok "a right click on the icon opens nothing"
+  xdotool mousemove $((sw - 15)) $((sh - 15)) click 1
+  wait_until 5 main_visible || fail "a click on the icon did not show the window"
+  check_placed "$(main_window)"
+  ok "a click on the icon shows the window at the bottom-right corner of the work area, ${w}x$h"
+  [ -z "${WIREWATCH_E2E_SHOT:-}" ] || import -window root "$WIREWATCH_E2E_SHOT"
+  xdotool mousemove --window "$(main_window)" 60 60 click 1
+  wait_until 5 main_hidden || fail "a click on the window did not hide it"
+  xdotool mousemove $((sw - 15)) $((sh - 15)) click 1
+  wait_until 5 main_visible || fail "a second click on the icon did not show the window"
   xdotool mousemove --window "$(main_window)" 145 139 click 3
   ends_cleanly "$monitor" "a right click on the Bytes label" item_gone "$monitor"
   ok "the right-button release on Bytes ends the program and removes the item"
