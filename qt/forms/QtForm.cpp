@@ -83,7 +83,7 @@ bool QtForm::Visible() const {
 
 void QtForm::Show() {
   const bool hidden = !window_->isVisible();
-  if (hidden) X11WindowState::SkipTaskbar(*window_);
+  if (hidden) X11WindowState::SkipTaskbarAndPager(*window_);
   window_->show();
   if (hidden) PlaceThroughCompositor();
 }
