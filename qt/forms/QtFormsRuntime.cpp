@@ -1,5 +1,6 @@
 #include "qt/forms/QtFormsRuntime.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLocale>
 #include <QMessageBox>
@@ -10,6 +11,7 @@
 #include "qt/forms/QtFormWindow.h"
 #include "qt/forms/QtIconHandles.h"
 #include "qt/forms/QtImageList.h"
+#include "qt/forms/QtLabelAccessible.h"
 #include "qt/forms/QtNotifyIcons.h"
 #include "qt/forms/QtScreen.h"
 #include "qt/forms/QtWindowPos.h"
@@ -51,6 +53,7 @@ QtFormsRuntime::QtFormsRuntime(int& argc, char** argv) {
   }
   NameApplication();
   QApplication::setWindowIcon(QtImageList::LoadIcon(kWindowIcon));
+  QAccessible::installFactory(QtLabelAccessible::Factory);
   QApplication::setQuitOnLastWindowClosed(false);
   // Qt reads the system locale from the environment once; asking it on every tick costs a lookup
   // through the locale's backend for the same answer.

@@ -11,6 +11,7 @@
 
 #include "qt/forms/FontCatalog.h"
 #include "qt/forms/QtColors.h"
+#include "qt/forms/QtLabelAccessible.h"
 #include "qt/forms/QtScreen.h"
 
 namespace {
@@ -44,6 +45,7 @@ void QtLabel::Caption(const std::string& text) {
   if (text == caption_) return;
   caption_ = text;
   Changed();
+  QtLabelAccessible::CaptionChanged(*this);
 }
 
 uint32_t QtLabel::ForeColor() const {

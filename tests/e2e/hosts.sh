@@ -253,13 +253,13 @@ gnome_case() {  # gnome_case x11|wayland
 }
 
 # --- KDE Plasma -----------------------------------------------------------------------------------
-kde_session() {
+kde_session() {  # kde_session [KWIN-OPTIONS...]
   need kwin_wayland kded5 plasmashell dbus-daemon gdbus xwininfo xprop xdotool
   [ -x /usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd ] ||
     skip "kactivitymanagerd (plasma-workspace) is not installed"
   [ -d /usr/share/plasma/shells/org.kde.plasma.desktop ] ||
     skip "Plasma's desktop shell (plasma-desktop) is not installed"
-  desktop_kde "$work/kde" ||
+  desktop_kde "$work/kde" "$@" ||
     skip "KWin does not start here: $(tail -n 3 "$work/kde/kwin.log" | tr '\n' ' ')"
   logs+=("$work/kde/kwin.log")
 }
@@ -283,7 +283,156 @@ kde_show() {
   ok "activation shows the window, focused: client area ${w}x$h, KWin's frame $fx,$fy ${fw}x$fh"
 }
 
+# --- two screens ---------------------------------------------------------------------------------
+# allowed_actions_lack WINDOW WHEN ACTION...: the window manager offers none of the ACTIONs
+# (_NET_WM_ACTION_ without the prefix) for the window.
+allowed_actions_lack() {
+  local window=$1 when=$2 action actions
+  shift 2
+  actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
+  for action in "$@"; do
+    [[ $actions != *"_NET_WM_ACTION_$action"* ]] || fail "$when: the frame offers $action: $actions"
+  done
+}
+primary_at() { [ "$(primary_screen | cut -d' ' -f1-2)" = "$1" ]; }  # primary_at "X Y"
+# two_screens_rounds PRIMARY SHOW: with the primary screen at PRIMARY ("X Y"), the window shown
+# three times by SHOW (a function) stands at that screen's bottom-right corner inside its work
+# area (check_placed), and from the second show on it is the same window with its states and
+# hints; a click hides it each time.
+two_screens_rounds() {
+  local primary=$1 show=$2 round first="" at=50
+  wait_until 10 primary_at "$primary" ||
+    fail "the primary screen is at $(primary_screen), expected $primary"
+  for round in first second third; do
+    # The pointer leaves and comes back: a window mapped anew under a pointer that stays put
+    # does not see it enter, and takes no click.
+    at=$((at + 5))
+    "$show"
+    if [ -z "$first" ]; then first=$(main_window); else same_window_and_hints "$first" "$round show"; fi
+    allowed_actions_lack "$first" "$round show" CLOSE MAXIMIZE RESIZE
+    ok "primary at $primary, $round show: client area ${w}x$h at $x,$y, frame $fx,$fy ${fw}x$fh"
+    xdotool mousemove 10 10 sleep 0.2 mousemove --window "$first" "$at" 60 sleep 0.2 click 1
+    wait_until 5 main_hidden || fail "$round show: a click on the window did not hide it"
+  done
+  ok "primary at $primary: the same window from show to show, out of the taskbar and pager"
+}
+# minimised_comes_back SHOW: a window that the desktop minimises anyway comes back shown, in
+# front and focused at the next activation from the icon (SHOW).
+minimised_comes_back() {
+  "$1"
+  local window
+  window=$(main_window)
+  xdotool windowminimize "$window"
+  iconic() { xprop -id "$window" WM_STATE | grep -q Iconic; }
+  wait_until 5 iconic || fail "the window manager did not minimise the window"
+  "$1"
+  wait_until 5 eval '! iconic' || fail "activation left the window minimised"
+  expect_focused
+  ok "a minimised window comes back shown and focused at the next activation"
+}
+# The extension drops and takes back the item at times (the program announces it again): it is
+# called by the name it holds on the bus, which stays.
+gnome_activate_shows() {
+  local name
+  name=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.ListNames | grep -o "org.kde.StatusNotifierItem-$monitor-[A-Za-z0-9_]*" | head -n 1)
+  gdbus call --session --dest "$name" --object-path /StatusNotifierItem \
+    --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null || fail "Activate was not answered"
+  wait_until 5 main_visible || fail "Activate did not show the window"
+  check_placed "$(main_window)"
+  expect_focused
+}
+
+# --- assistive technology -------------------------------------------------------------------------
+# captions: the names of the window's static texts, one a line, as a screen reader reads them.
+captions() { /usr/bin/python3 "$here/atspi_read.py" wirewatch | sed -n 's/^label|//p'; }
+# caption N: the Nth of them (from 1). The panel's labels come in the layout's order: "Bytes",
+# "Bytes", the totals received and sent, the connection, "Sent", the sent per tick,
+# "Received", the received per tick, "Bps", "Bps"; then "Click here to HIDE".
+caption() { captions | sed -n "$1p"; }
+totals_of_tip() {  # "R S" of the tooltip's text, digits only
+  item_tooltip | sed 's/Bytes received: \([0-9,]*\).*Bytes sent: \([0-9,]*\).*/\1 \2/' | tr -d ,
+}
+
 case $case_name in
+atspi)
+  need xfce4-panel dbus-daemon gdbus xprop
+  /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
+    skip "no AT-SPI client (python3-gi, gir1.2-atspi-2.0)"
+  x11_session
+  desktop_bus "$work" || fail "no session bus"
+  # As a screen reader does when it starts: the session's accessibility bus starts on demand.
+  gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.freedesktop.DBus.Properties.Set org.a11y.Status ScreenReaderEnabled "<true>" \
+    >/dev/null || skip "no accessibility bus (at-spi2-core)"
+  desktop_xfce4_panel "$work/panel" || fail "xfce4-panel did not start"
+  start_monitor monitor
+  expect_item "$monitor" "a panel started before the program"
+  item_call "$monitor" org.kde.StatusNotifierItem.Activate 0 0 || fail "Activate was not answered"
+  wait_until 5 main_visible || fail "Activate did not show the window"
+  read_all() { /usr/bin/python3 "$here/atspi_read.py" wirewatch; }
+  wait_until 10 eval 'read_all | grep -qx "frame|Wirewatch"' ||
+    fail "no window Wirewatch on the accessibility bus: $(read_all | head -n 5)"
+  ok "the window is on the accessibility bus by its caption"
+  fixed="$(caption 1)|$(caption 2)|$(caption 6)|$(caption 8)|$(caption 10)|$(caption 11)"
+  [ "$fixed" = "Bytes|Bytes|Sent|Received|Bps|Bps" ] ||
+    fail "the panel's captions read: $(captions | tr '\n' '|')"
+  [[ $(caption 5) == *Mbps* ]] || fail "the connection line reads '$(caption 5)'"
+  ok "a screen reader reads the panel: $(captions | tr '\n' '|')"
+  if [ $private_net -eq 1 ]; then
+    in_net_of "$monitor" "$traffic" 4 &
+    pids+=($!)
+    moving() { [[ $(caption 7) =~ ^[1-9][0-9]*$ && $(caption 9) =~ ^[1-9][0-9]*$ ]]; }
+    wait_until 4 moving || fail "while traffic flows the differences read" \
+      "sent '$(caption 7)', received '$(caption 9)'"
+    ok "while traffic flows the differences read sent $(caption 7), received $(caption 9) Bps"
+    wait "${pids[-1]}"
+    settled_totals >/dev/null
+    read -r tip_r tip_s < <(totals_of_tip)
+    read_r=$(caption 3 | tr -d ,) read_s=$(caption 4 | tr -d ,)
+    [ "$read_r $read_s" = "$tip_r $tip_s" ] && [ -n "$read_r" ] ||
+      fail "the totals read '$(caption 3)' and '$(caption 4)'; the tooltip says $(item_tooltip)"
+    ok "the totals read $(caption 3) received and $(caption 4) sent, as the tooltip gives them"
+    idle() { [ "$(caption 7) $(caption 9)" = "0 0" ]; }
+    wait_until 3 idle || fail "after the traffic the differences read $(caption 7), $(caption 9)"
+    ok "after the traffic the differences read 0"
+  fi
+  ;;
+kde_two_screens)
+  # Two outputs side by side; the panel, the work area and the window follow the primary one.
+  need kscreen-doctor xrandr
+  kde_session --output-count 2
+  kde_start watcher
+  kde_start shell
+  start_monitor monitor
+  expect_item "$monitor" "the watcher and the shell started before the program"
+  two_screens_rounds "0 0" kde_show
+  QT_QPA_PLATFORM=wayland kscreen-doctor output.Virtual-1.priority.1 >/dev/null 2>&1 ||
+    fail "kscreen-doctor could not make the right output the primary one"
+  two_screens_rounds "1024 0" kde_show
+  # KWin offers a minimise function whatever the window's hints ask.
+  minimised_comes_back kde_show
+  ;;
+gnome_two_screens)
+  need xrandr
+  desktop_gnome_monitors=(1024x768 1024x768)
+  gnome_session wayland
+  gnome-extensions enable ubuntu-appindicators@ubuntu.com || fail "the extension cannot be enabled"
+  start_monitor monitor
+  expect_item "$monitor" "the extension enabled before the program"
+  two_screens_rounds "0 0" gnome_activate_shows
+  allowed_actions_lack "$(main_window)" "mutter" MINIMIZE
+  serial=$(gdbus call --session --dest org.gnome.Mutter.DisplayConfig \
+    --object-path /org/gnome/Mutter/DisplayConfig \
+    --method org.gnome.Mutter.DisplayConfig.GetCurrentState | sed -n 's/^(uint32 \([0-9]*\),.*/\1/p')
+  gdbus call --session --dest org.gnome.Mutter.DisplayConfig \
+    --object-path /org/gnome/Mutter/DisplayConfig \
+    --method org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig "$serial" 1 \
+    "[(0, 0, 1.0, 0, false, [('Meta-0', '1024x768@60.000', @a{sv} {})]),
+      (1024, 0, 1.0, 0, true, [('Meta-1', '1024x768@60.000', @a{sv} {})])]" "@a{sv} {}" \
+    >/dev/null || fail "mutter did not make the right monitor the primary one"
+  two_screens_rounds "1024 0" gnome_activate_shows
+  ;;
 kde)
   kde_session
   start_monitor monitor

@@ -8,6 +8,7 @@
 //   winprobe drop-icon TITLE  makes the notification area forget icon 1 of the window TITLE
 //   winprobe taskbar-created  announces a new notification area, as Explorer does
 //   winprobe box-text TITLE   the text of the message box TITLE, or "none"
+//   winprobe work-area        the primary monitor's work area: "left top right bottom"
 #include <winsock2.h>
 // After it:
 #include <windows.h>
@@ -112,6 +113,13 @@ int BoxText(const char* title) {
   return 0;
 }
 
+int WorkArea() {
+  RECT area{};
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) return 1;
+  std::printf("%ld %ld %ld %ld\n", area.left, area.top, area.right, area.bottom);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,9 +131,10 @@ int main(int argc, char** argv) {
   if (command == "drop-icon" && argc == 3) return DropIcon(argv[2]);
   if (command == "taskbar-created" && argc == 2) return TaskbarCreated();
   if (command == "box-text" && argc == 3) return BoxText(argv[2]);
+  if (command == "work-area" && argc == 2) return WorkArea();
   std::fputs(
       "usage: winprobe state|client|close|drop-icon|box-text TITLE | traffic SECONDS | "
-      "taskbar-created\n",
+      "taskbar-created | work-area\n",
       stderr);
   return 2;
 }
