@@ -7,11 +7,11 @@
 
 #include "qt/desktop/SingleInstance.h"
 #include "qt/forms/FontCatalog.h"
+#include "qt/forms/QtAccessible.h"
 #include "qt/forms/QtForm.h"
 #include "qt/forms/QtFormWindow.h"
 #include "qt/forms/QtIconHandles.h"
 #include "qt/forms/QtImageList.h"
-#include "qt/forms/QtLabelAccessible.h"
 #include "qt/forms/QtNotifyIcons.h"
 #include "qt/forms/QtScreen.h"
 #include "qt/forms/QtWindowPos.h"
@@ -53,7 +53,7 @@ QtFormsRuntime::QtFormsRuntime(int& argc, char** argv) {
   }
   NameApplication();
   QApplication::setWindowIcon(QtImageList::LoadIcon(kWindowIcon));
-  QAccessible::installFactory(QtLabelAccessible::Factory);
+  QAccessible::installFactory(QtAccessible::Factory);
   QApplication::setQuitOnLastWindowClosed(false);
   // Qt reads the system locale from the environment once; asking it on every tick costs a lookup
   // through the locale's backend for the same answer.

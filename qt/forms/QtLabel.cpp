@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "qt/forms/FontCatalog.h"
+#include "qt/forms/QtAccessible.h"
 #include "qt/forms/QtColors.h"
-#include "qt/forms/QtLabelAccessible.h"
 #include "qt/forms/QtScreen.h"
 
 namespace {
@@ -45,7 +45,7 @@ void QtLabel::Caption(const std::string& text) {
   if (text == caption_) return;
   caption_ = text;
   Changed();
-  QtLabelAccessible::CaptionChanged(*this);
+  QtAccessible::CaptionChanged(*this);
 }
 
 uint32_t QtLabel::ForeColor() const {

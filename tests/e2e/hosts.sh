@@ -344,12 +344,15 @@ gnome_activate_shows() {
 }
 
 # --- assistive technology -------------------------------------------------------------------------
-# captions: the names of the window's static texts, one a line, as a screen reader reads them.
-captions() { /usr/bin/python3 "$here/atspi_read.py" wirewatch | sed -n 's/^label|//p'; }
-# caption N: the Nth of them (from 1). The panel's labels come in the layout's order: "Bytes",
-# "Bytes", the totals received and sent, the connection, "Sent", the sent per tick,
-# "Received", the received per tick, "Bps", "Bps"; then "Click here to HIDE".
-caption() { captions | sed -n "$1p"; }
+# captions: the names of the panel's static texts, one a line, as a screen reader reads them,
+# in the layout's order: "Bytes", "Bytes", the totals received and sent, the connection,
+# "Sent", the sent per tick, "Received", the received per tick, "Bps", "Bps". (The label below
+# the panel, "Click here to HIDE", is left out.)
+captions() {
+  /usr/bin/python3 "$here/atspi_read.py" wirewatch | sed -n 's/^label|//p' |
+    grep -vx 'Click here to HIDE'
+}
+caption() { captions | sed -n "$1p"; }  # caption N: the Nth of them, from 1
 totals_of_tip() {  # "R S" of the tooltip's text, digits only
   item_tooltip | sed 's/Bytes received: \([0-9,]*\).*Bytes sent: \([0-9,]*\).*/\1 \2/' | tr -d ,
 }

@@ -228,6 +228,7 @@ TEST_F(QtLabelTest, AssistiveTechnologyReadsTheCaptions) {
   QAccessibleInterface* window =
       QAccessible::queryAccessibleInterface(&static_cast<QtForm&>(*form).Window());
   ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->role(), QAccessible::Window);
   EXPECT_EQ(window->text(QAccessible::Name), QString::fromStdString(SmallLayout().Caption));
 }
 
