@@ -147,9 +147,9 @@ sway_activate_shows() {  # sway_activate_shows PID
 }
 
 # --- X11 hosts ----------------------------------------------------------------------------------
-x11_session() {
+x11_session() {  # x11_session [SIZE]
   need Xvfb xdotool
-  desktop_x11 || fail "no X server"
+  desktop_x11 "${1:-}" || fail "no X server"
   xvfb=$desktop_last
 }
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
@@ -161,11 +161,11 @@ panel_click_icon() {  # a left click where xfce4-panel shows the first item: its
 }
 
 # --- GNOME Shell with the AppIndicator extension ------------------------------------------------
-gnome_session() {  # gnome_session x11|wayland
+gnome_session() {  # gnome_session x11|wayland [SIZE OF THE X SCREEN]
   need gnome-shell gnome-extensions gsettings dbus-daemon gdbus xwininfo xdotool
   [ -d /usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com ] ||
     skip "the AppIndicator extension (gnome-shell-extension-appindicator) is not installed"
-  [ "$1" = wayland ] || x11_session
+  [ "$1" = wayland ] || x11_session "${2:-}"
   gnome_mode=$1
   desktop_gnome "$work/gnome" "$1" ||
     skip "GNOME Shell does not start here: $(tail -n 3 "$desktop_gnome_log" | tr '\n' ' ')"
@@ -332,16 +332,18 @@ minimised_comes_back() {
 }
 # The extension drops and takes back the item at times (the program announces it again): it is
 # called by the name it holds on the bus, which stays.
-gnome_activate_shows() {
+gnome_activate_shows() {  # gnome_activate_shows [RATIO]
   local name
   name=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
     --method org.freedesktop.DBus.ListNames | grep -o "org.kde.StatusNotifierItem-$monitor-[A-Za-z0-9_]*" | head -n 1)
   gdbus call --session --dest "$name" --object-path /StatusNotifierItem \
     --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null || fail "Activate was not answered"
   wait_until 5 main_visible || fail "Activate did not show the window"
-  check_placed "$(main_window)"
+  check_placed "$(main_window)" "${1:-1}"
   expect_focused
 }
+# x11_dpi_is DPI: the X resources give Xft.dpi DPI, as the desktop's settings daemon sets it.
+x11_dpi_is() { xrdb -query 2>/dev/null | grep -qx "Xft.dpi:[[:space:]]*$1"; }
 
 # --- assistive technology -------------------------------------------------------------------------
 # captions: the names of the panel's static texts, one a line, as a screen reader reads them,
@@ -358,6 +360,48 @@ totals_of_tip() {  # "R S" of the tooltip's text, digits only
 }
 
 case $case_name in
+gnome_x11_scale2)
+  # Scale 2 as GNOME sets it for X11 programs: the screen in device pixels and Xft.dpi 192 from
+  # its settings daemon. The program draws its window at twice the pixels, so nothing scales it
+  # after it has drawn it: its client area is 324 x 306 device pixels.
+  need /usr/libexec/gsd-xsettings xrdb
+  gnome_session x11 2048x1536x24
+  gsettings set org.gnome.desktop.interface scaling-factor 2 || fail "no scaling factor"
+  gnome_restart
+  /usr/libexec/gsd-xsettings >/dev/null 2>&1 &
+  pids+=($!)
+  wait_until 10 x11_dpi_is 192 || fail "the settings daemon gave $(xrdb -query | grep dpi)"
+  gnome-extensions enable ubuntu-appindicators@ubuntu.com || fail "the extension cannot be enabled"
+  start_monitor monitor
+  expect_item "$monitor" "the extension enabled before the program"
+  gnome_activate_shows 2
+  ok "at scale 2 the window is drawn at the screen's pixels: client area ${w}x$h at $x,$y," \
+    "frame $fx,$fy ${fw}x$fh"
+  [ -z "${WIREWATCH_E2E_SHOT:-}" ] || import -window "$(main_window)" "$WIREWATCH_E2E_SHOT"
+  ;;
+kde_scale2)
+  # Scale 2 with X11 programs left to scale themselves ([Xwayland] Scale=2 and Xft.dpi 192, the
+  # setting "apply scaling themselves"): the program draws at twice the pixels. (KWin's other
+  # setting, where it enlarges the pictures of X11 programs itself, blurs every one of them.)
+  need xrdb
+  mkdir -p "$work/kde/config"
+  printf '[Xwayland]\nScale=2\n' >"$work/kde/config/kwinrc"
+  kde_session --scale 2
+  xrdb -merge <<<"Xft.dpi: 192" || fail "xrdb could not set Xft.dpi"
+  kde_start watcher
+  kde_start shell
+  start_monitor monitor
+  expect_item "$monitor" "the watcher and the shell started before the program"
+  item_call "$monitor" org.kde.StatusNotifierItem.Activate 0 0 || fail "Activate was not answered"
+  wait_until 5 main_visible || fail "Activate did not show the window"
+  settled2() { geometry "$(main_window)" | grep -q ' 324 306$'; }
+  wait_until 3 settled2 || true
+  check_placed "$(main_window)" 2
+  expect_focused
+  ok "at scale 2 the window is drawn at the output's pixels: client area ${w}x$h at $x,$y," \
+    "frame $fx,$fy ${fw}x$fh"
+  [ -z "${WIREWATCH_E2E_SHOT:-}" ] || desktop_kde_screenshot "$WIREWATCH_E2E_SHOT"
+  ;;
 atspi)
   need xfce4-panel dbus-daemon gdbus xprop
   /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||

@@ -56,27 +56,29 @@ primary_screen() {
   fi
 }
 
-# check_placed WINDOW: the client area is the one Windows gives the 2520 x 2635-twip outer
-# rectangle at 96 DPI (less 3 px borders and a 16 px small caption: 162 x 153 px), and the frame
-# drawn around it (or the window, where none is) has its bottom-right corner where that
-# rectangle's is: on the primary screen's right edge and 450 twips (30 px) above its bottom,
-# ±1 for rounding, or just inside the work area where a panel would cover it. Sets x y w h
-# (the client area) and fx fy fw fh (the frame) for the caller's messages.
+# check_placed WINDOW [RATIO]: the client area is the one Windows gives the 2520 x 2635-twip
+# outer rectangle at 96 DPI (less 3 px borders and a 16 px small caption: 162 x 153 px), in
+# device pixels at the desktop's scale RATIO (1), and the frame drawn around it (or the window,
+# where none is) has its bottom-right corner where that rectangle's is: on the primary screen's
+# right edge and 450 twips (30 px, times RATIO) above its bottom, ±RATIO for rounding, or just
+# inside the work area where a panel would cover it. Sets x y w h (the client area) and fx fy
+# fw fh (the frame) for the caller's messages.
 check_placed() {
-  local l r t b ax ay aw ah px py pw ph
+  local ratio=${2:-1} l r t b ax ay aw ah px py pw ph
   read -r x y w h < <(geometry "$1")
   read -r l r t b < <(frame_extents "$1")
   read -r ax ay aw ah < <(work_area)
   read -r px py pw ph < <(primary_screen)
   fx=$((x - l)) fy=$((y - t)) fw=$((w + l + r)) fh=$((h + t + b))
-  [ "$w $h" = "162 153" ] || fail "client area: expected 162x153, got ${w}x$h"
+  [ "$w $h" = "$((162 * ratio)) $((153 * ratio))" ] ||
+    fail "client area: expected $((162 * ratio))x$((153 * ratio)), got ${w}x$h"
   local right=$((px + pw < ax + aw ? px + pw : ax + aw))
-  local want=$((py + ph - 30 < ay + ah ? py + ph - 30 : ay + ah))
+  local want=$((py + ph - 30 * ratio < ay + ah ? py + ph - 30 * ratio : ay + ah))
   [ $((fx + fw)) -eq $right ] || fail "frame's right edge: expected $right, got $((fx + fw))" \
     "(frame $fx,$fy ${fw}x$fh; primary screen $px,$py ${pw}x$ph; work area $ax,$ay ${aw}x$ah)"
   local bottom=$((fy + fh))
-  [ $((bottom - want)) -ge -1 ] && [ $((bottom - want)) -le 1 ] ||
-    fail "frame's bottom edge: expected $want (±1), got $bottom (frame $fx,$fy ${fw}x$fh;" \
+  [ $((bottom - want)) -ge $((-ratio)) ] && [ $((bottom - want)) -le "$ratio" ] ||
+    fail "frame's bottom edge: expected $want (±$ratio), got $bottom (frame $fx,$fy ${fw}x$fh;" \
       "primary screen $px,$py ${pw}x$ph; work area $ax,$ay ${aw}x$ah)"
 }
 
