@@ -53,11 +53,11 @@ TrayIcon::TrayIcon(Form& form, FormsRuntime& forms, ShellNotifyIconFn shellNotif
 
 // The labels' text is the trimmed pattern, but a grouped number begins with its sign or a digit
 // and ends with a digit: there is never a space to trim.
-std::string TrayIcon::TotalText(int32_t total, const std::string& groupSeparator) {
+std::string TrayIcon::TotalText(uint64_t total, const std::string& groupSeparator) {
   return FormatGrouped(total, groupSeparator);
 }
 
-std::string TrayIcon::TooltipText(int32_t bytesReceived, int32_t bytesSent,
+std::string TrayIcon::TooltipText(uint64_t bytesReceived, uint64_t bytesSent,
                                   const std::string& groupSeparator) {
   return TooltipOf(TotalText(bytesReceived, groupSeparator), TotalText(bytesSent, groupSeparator));
 }
@@ -87,9 +87,9 @@ void TrayIcon::Register(const CIpHelper* ipHelper) {
 }
 
 void TrayIcon::RefreshTrayIcon(CIpHelper& IpHelper) {
-  IpHelper.Interfaces();
-  const int32_t received = IpHelper.BytesReceived();
-  const int32_t sent = IpHelper.BytesSent();
+  IpHelper.ReadCounters();
+  const uint64_t received = IpHelper.BytesReceived();
+  const uint64_t sent = IpHelper.BytesSent();
   const std::string separator = forms_.DigitGroupSeparator();
   // Formatted once for the labels and the tooltip alike.
   const std::string receivedText = TotalText(received, separator);

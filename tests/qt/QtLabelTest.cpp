@@ -155,8 +155,12 @@ TEST_F(QtLabelTest, CaptionsFitTheirBoxes) {
       {"Bps", 375, 255, small},
       {"-2,147,483,648", 1335, 255, small},
       {"2147483647", 1335, 255, small},
+      // Totals and differences of today's links: a terabyte stays whole.
+      {"1,000,000,000,000", 1335, 255, small},
+      {"1000000000000", 1335, 255, small},
       {"Click here to HIDE", 2415, 375, tahoma},
       {"Local Area Connection - 100 Mbps", 2355, 495, standard},
+      {"Local Area Connection\n (100000 Mbps)", 2355, 495, standard},
   };
   FontCatalog fonts;
   for (const Case& c : cases) {
