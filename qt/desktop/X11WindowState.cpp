@@ -110,6 +110,19 @@ bool X11WindowState::Above(QWidget& window, bool on) {
   return true;
 }
 
+void X11WindowState::Utility(QWidget& window) {
+  xcb_connection_t* connection = Connection();
+  if (!connection) return;
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  const xcb_atom_t type = Atom(connection, "_NET_WM_WINDOW_TYPE");
+  const xcb_atom_t utility = Atom(connection, "_NET_WM_WINDOW_TYPE_UTILITY");
+  if (type != XCB_ATOM_NONE && utility != XCB_ATOM_NONE)
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32, 1,
+                        &utility);
+  xcb_delete_property(connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
+  xcb_flush(connection);
+}
+
 void X11WindowState::CaptionOnly(QWidget& window) {
   xcb_connection_t* connection = Connection();
   if (!connection) return;
@@ -128,6 +141,7 @@ void X11WindowState::SkipTaskbarAndPager(QWidget&) {}
 bool X11WindowState::Above(QWidget&, bool) {
   return false;
 }
+void X11WindowState::Utility(QWidget&) {}
 void X11WindowState::CaptionOnly(QWidget&) {}
 
 #endif

@@ -15,6 +15,13 @@ class X11WindowState {
   // show, which carries none of the states and hints given here. False where there is no X
   // connection.
   static bool Above(QWidget& window, bool on);
+  // Makes the window a utility window (_NET_WM_WINDOW_TYPE_UTILITY) of its own, no one's
+  // transient. Qt's tool windows are transient for the program's hidden leader window, and a
+  // window manager takes them for dialogs of a window that is not there: KWin lets them be
+  // minimised whatever their hints say, mutter refuses the leader as invalid. The window's Qt
+  // type is an ordinary window's, for which Qt writes no transient; Qt writes the type only when
+  // it makes the native window.
+  static void Utility(QWidget& window);
   // Asks for a caption bar and a border and nothing else: no window menu, no buttons, no
   // closing or resizing by the frame (the Motif hints, which Qt writes when it makes the native
   // window and whenever its flags change).

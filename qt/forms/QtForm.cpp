@@ -36,6 +36,7 @@ QtForm::QtForm(const FormLayout& layout, FormEventSink& sink, QtFormsRuntime& ru
   for (QtPictureBox* picture : pictureBoxes_) picture->raise();
   // The native window exists from here on and stays the same window all run long.
   window_->winId();
+  X11WindowState::Utility(*window_);
   X11WindowState::CaptionOnly(*window_);
   const TwipsRect& design = layout.ClientRect;
   Move(design.Left, design.Top, design.Width, design.Height);

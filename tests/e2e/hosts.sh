@@ -297,8 +297,8 @@ allowed_actions_lack() {
 primary_at() { [ "$(primary_screen | cut -d' ' -f1-2)" = "$1" ]; }  # primary_at "X Y"
 # two_screens_rounds PRIMARY SHOW: with the primary screen at PRIMARY ("X Y"), the window shown
 # three times by SHOW (a function) stands at that screen's bottom-right corner inside its work
-# area (check_placed), and from the second show on it is the same window with its states and
-# hints; a click hides it each time.
+# area (check_placed), its frame offers no close, minimise, maximise or resize, and from the
+# second show on it is the same window with its states and hints; a click hides it each time.
 two_screens_rounds() {
   local primary=$1 show=$2 round first="" at=50
   wait_until 10 primary_at "$primary" ||
@@ -309,26 +309,12 @@ two_screens_rounds() {
     at=$((at + 5))
     "$show"
     if [ -z "$first" ]; then first=$(main_window); else same_window_and_hints "$first" "$round show"; fi
-    allowed_actions_lack "$first" "$round show" CLOSE MAXIMIZE RESIZE
+    allowed_actions_lack "$first" "$round show" CLOSE MINIMIZE MAXIMIZE RESIZE
     ok "primary at $primary, $round show: client area ${w}x$h at $x,$y, frame $fx,$fy ${fw}x$fh"
     xdotool mousemove 10 10 sleep 0.2 mousemove --window "$first" "$at" 60 sleep 0.2 click 1
     wait_until 5 main_hidden || fail "$round show: a click on the window did not hide it"
   done
   ok "primary at $primary: the same window from show to show, out of the taskbar and pager"
-}
-# minimised_comes_back SHOW: a window that the desktop minimises anyway comes back shown, in
-# front and focused at the next activation from the icon (SHOW).
-minimised_comes_back() {
-  "$1"
-  local window
-  window=$(main_window)
-  xdotool windowminimize "$window"
-  iconic() { xprop -id "$window" WM_STATE | grep -q Iconic; }
-  wait_until 5 iconic || fail "the window manager did not minimise the window"
-  "$1"
-  wait_until 5 eval '! iconic' || fail "activation left the window minimised"
-  expect_focused
-  ok "a minimised window comes back shown and focused at the next activation"
 }
 # The extension drops and takes back the item at times (the program announces it again): it is
 # called by the name it holds on the bus, which stays.
@@ -341,6 +327,16 @@ gnome_activate_shows() {  # gnome_activate_shows [RATIO]
   wait_until 5 main_visible || fail "Activate did not show the window"
   check_placed "$(main_window)" "${1:-1}"
   expect_focused
+}
+# mutter_monitors LOGICAL-MONITORS: applies that layout of the logical monitors at once, as
+# GNOME's display settings do (org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig).
+mutter_monitors() {
+  local call=(gdbus call --session --dest org.gnome.Mutter.DisplayConfig
+    --object-path /org/gnome/Mutter/DisplayConfig --method) serial
+  serial=$("${call[@]}" org.gnome.Mutter.DisplayConfig.GetCurrentState |
+    sed -n 's/^(uint32 \([0-9]*\),.*/\1/p')
+  "${call[@]}" org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig "$serial" 1 "$1" "@a{sv} {}" \
+    >/dev/null
 }
 # x11_dpi_is DPI: the X resources give Xft.dpi DPI, as the desktop's settings daemon sets it.
 x11_dpi_is() { xrdb -query 2>/dev/null | grep -qx "Xft.dpi:[[:space:]]*$1"; }
@@ -360,14 +356,22 @@ totals_of_tip() {  # "R S" of the tooltip's text, digits only
 }
 
 case $case_name in
-gnome_x11_scale2)
-  # Scale 2 as GNOME sets it for X11 programs: the screen in device pixels and Xft.dpi 192 from
-  # its settings daemon. The program draws its window at twice the pixels, so nothing scales it
-  # after it has drawn it: its client area is 324 x 306 device pixels.
+gnome_x11_scale2 | gnome_wayland_scale2)
+  # Scale 2 as GNOME sets it for X11 programs, on X11 and through Xwayland alike: the X screen in
+  # device pixels and Xft.dpi 192 from its settings daemon. The program draws its window at twice
+  # the pixels, so nothing scales it after it has drawn it: its client area is 324 x 306 device
+  # pixels.
   need /usr/libexec/gsd-xsettings xrdb
-  gnome_session x11 2048x1536x24
-  gsettings set org.gnome.desktop.interface scaling-factor 2 || fail "no scaling factor"
-  gnome_restart
+  if [ $case_name = gnome_x11_scale2 ]; then
+    gnome_session x11 2048x1536x24
+    gsettings set org.gnome.desktop.interface scaling-factor 2 || fail "no scaling factor"
+    gnome_restart
+  else
+    desktop_gnome_monitors=(2048x1536)
+    gnome_session wayland
+    mutter_monitors "[(0, 0, 2.0, 0, true, [('Meta-0', '2048x1536@60.000', @a{sv} {})])]" ||
+      fail "mutter did not take scale 2"
+  fi
   /usr/libexec/gsd-xsettings >/dev/null 2>&1 &
   pids+=($!)
   wait_until 10 x11_dpi_is 192 || fail "the settings daemon gave $(xrdb -query | grep dpi)"
@@ -457,8 +461,6 @@ kde_two_screens)
   QT_QPA_PLATFORM=wayland kscreen-doctor output.Virtual-1.priority.1 >/dev/null 2>&1 ||
     fail "kscreen-doctor could not make the right output the primary one"
   two_screens_rounds "1024 0" kde_show
-  # KWin offers a minimise function whatever the window's hints ask.
-  minimised_comes_back kde_show
   ;;
 gnome_two_screens)
   need xrandr
@@ -468,16 +470,9 @@ gnome_two_screens)
   start_monitor monitor
   expect_item "$monitor" "the extension enabled before the program"
   two_screens_rounds "0 0" gnome_activate_shows
-  allowed_actions_lack "$(main_window)" "mutter" MINIMIZE
-  serial=$(gdbus call --session --dest org.gnome.Mutter.DisplayConfig \
-    --object-path /org/gnome/Mutter/DisplayConfig \
-    --method org.gnome.Mutter.DisplayConfig.GetCurrentState | sed -n 's/^(uint32 \([0-9]*\),.*/\1/p')
-  gdbus call --session --dest org.gnome.Mutter.DisplayConfig \
-    --object-path /org/gnome/Mutter/DisplayConfig \
-    --method org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig "$serial" 1 \
-    "[(0, 0, 1.0, 0, false, [('Meta-0', '1024x768@60.000', @a{sv} {})]),
-      (1024, 0, 1.0, 0, true, [('Meta-1', '1024x768@60.000', @a{sv} {})])]" "@a{sv} {}" \
-    >/dev/null || fail "mutter did not make the right monitor the primary one"
+  mutter_monitors "[(0, 0, 1.0, 0, false, [('Meta-0', '1024x768@60.000', @a{sv} {})]),
+    (1024, 0, 1.0, 0, true, [('Meta-1', '1024x768@60.000', @a{sv} {})])]" ||
+    fail "mutter did not make the right monitor the primary one"
   two_screens_rounds "1024 0" gnome_activate_shows
   ;;
 kde)

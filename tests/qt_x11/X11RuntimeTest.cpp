@@ -131,7 +131,7 @@ std::string MotifHints(WId id) {
 // Shown, raised to the top and back, hidden, three times: the native window is the one made at
 // the start, and from each show to the next it keeps the states and hints that keep it out of
 // the taskbar and the pager and give its frame a caption and nothing else (functions: move
-// only; decorations: border and title).
+// only; decorations: border and title), a utility window that is no one's transient.
 TEST_F(X11RuntimeTest, TheSameWindowKeepsItsStatesAndHintsFromShowToShow) {
   const WId id = Window().winId();
   SetWindowPosFn setWindowPos = runtime->WindowPosFunction();
@@ -145,6 +145,10 @@ TEST_F(X11RuntimeTest, TheSameWindowKeepsItsStatesAndHintsFromShowToShow) {
     EXPECT_NE(states.find("_NET_WM_STATE_SKIP_PAGER"), std::string::npos) << round << states;
     EXPECT_NE(MotifHints(id).find("= 0x3, 0x4, 0xa, 0x0, 0x0"), std::string::npos)
         << round << ": " << MotifHints(id);
+    const std::string type =
+        Output("xprop", {"-id", QString::number(id), "_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR"});
+    EXPECT_NE(type.find("= _NET_WM_WINDOW_TYPE_UTILITY\n"), std::string::npos) << round << type;
+    EXPECT_NE(type.find("WM_TRANSIENT_FOR:  not found"), std::string::npos) << round << type;
     setWindowPos(form->hWnd(), WindowPos::HWND_TOPMOST, 0, 0, 0, 0, keep);
     setWindowPos(form->hWnd(), WindowPos::HWND_NOTOPMOST, 0, 0, 0, 0, keep);
     form->Hide();
