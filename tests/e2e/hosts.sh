@@ -651,6 +651,9 @@ window_frames)
       wait_until 3 settled || fail "$wm, $round: expected frame $extents around $client, got" \
         "$(frame_extents "$(main_window)") around $(geometry "$(main_window)")"
       check_placed "$(main_window)"
+      # xfwm4 keeps a close for every window, whatever its hints say; it ends the program.
+      [ "$wm" = none ] ||
+        allowed_actions_lack "$(main_window)" "$wm, $round" MINIMIZE MAXIMIZE RESIZE
       ok "$wm, $round: client area ${w}x$h at $x,$y, frame ${fw}x$fh ending at $((fx + fw)),$((fy + fh))"
       xdotool mousemove --window "$(main_window)" 60 60 click 1
       wait_until 5 main_hidden || fail "$wm: a click on the window did not hide it"
