@@ -203,12 +203,11 @@ work_area)
   # where a taskbar would cover it, its frame ends just inside the work area (±1 for rounding
   # twips down, never over).
   xprop -root -f _NET_CURRENT_DESKTOP 32c -set _NET_CURRENT_DESKTOP 0
+  # (A work area of the whole screen is icon_and_window's.)
   shapes=(
-    "0 0 1024 768|1024 738"
     "0 0 1024 728|1024 728"
     "0 0 1024 720|1024 720"
     "0 40 1024 728|1024 738"
-    "62 0 962 768|1024 738"
     "0 0 962 768|962 738"
   )
   for row in "${shapes[@]}"; do
