@@ -9,13 +9,12 @@ bool ByIndex(uint32_t a, uint32_t b) {
 }
 
 // What a counter grew by between two reads. A 64-bit one that went back was reset. A 32-bit
-// one wraps at 2^32, every few seconds on today's links, so going back is mostly a wrap; but
-// half the counter's range in the half second between two reads is 34 Gb/s, far more than the
-// links with such counters carry: a counter that went back by less than that was reset.
+// one wraps at 2^32, every second on today's links, so going back is a wrap: the difference is
+// taken modulo 2^32. A reset there cannot be told from a wrap, which is why the platforms give
+// their 64-bit counters where they have them.
 uint64_t Grown(uint64_t before, uint64_t now, uint32_t counterBits) {
   if (counterBits >= 64) return now >= before ? now - before : 0;
-  const uint64_t grown = (now - before) & ((uint64_t{1} << counterBits) - 1);
-  return grown < uint64_t{1} << (counterBits - 1) ? grown : 0;
+  return (now - before) & ((uint64_t{1} << counterBits) - 1);
 }
 
 }  // namespace

@@ -15,9 +15,8 @@
 // difference between two reads, over the interfaces that both reads list under the same index
 // and link. An interface that appeared, vanished or was made anew adds nothing at that read;
 // nor does one whose index the read lists twice, since neither row can be told for the other.
-// A 64-bit counter that went back was reset, and adds nothing. A 32-bit one that went back
-// wrapped, and adds what passed modulo 2^32, unless that is half its range or more: then it
-// was reset too.
+// A 64-bit counter that went back was reset, and adds nothing; a 32-bit one that went back
+// wrapped, and adds what passed modulo 2^32.
 class ByteCounts {
  public:
   // Takes a good read.

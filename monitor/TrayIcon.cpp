@@ -59,7 +59,18 @@ std::string TrayIcon::TotalText(uint64_t total, const std::string& groupSeparato
 
 std::string TrayIcon::TooltipText(uint64_t bytesReceived, uint64_t bytesSent,
                                   const std::string& groupSeparator) {
-  return TooltipOf(TotalText(bytesReceived, groupSeparator), TotalText(bytesSent, groupSeparator));
+  return TooltipOf(bytesReceived, bytesSent, TotalText(bytesReceived, groupSeparator),
+                   TotalText(bytesSent, groupSeparator));
+}
+
+// The field holds both totals with their digit groups up to 999,999,999,999 each. Past that
+// the fixed-length field would cut the second one short, a wrong figure: both then go without
+// groups, which keeps them whole up to 15 digits each.
+std::string TrayIcon::TooltipOf(uint64_t bytesReceived, uint64_t bytesSent,
+                                const std::string& receivedText, const std::string& sentText) {
+  std::string tip = TooltipOf(receivedText, sentText);
+  if (tip.size() <= kTipSize) return tip;
+  return TooltipOf(TotalText(bytesReceived, ""), TotalText(bytesSent, ""));
 }
 
 std::string TrayIcon::TooltipOf(const std::string& receivedText, const std::string& sentText) {
@@ -108,7 +119,7 @@ void TrayIcon::RefreshTrayIcon(CIpHelper& IpHelper) {
   mTrayData.hIcon = images.Picture(image);
   mIconBytesReceived = received;
   mIconBytesSent = sent;
-  SetTip(TooltipOf(receivedText, sentText));
+  SetTip(TooltipOf(received, sent, receivedText, sentText));
   Send(NotifyIcon::NIM_MODIFY);
 }
 

@@ -35,6 +35,8 @@ class TrayIcon {
 
  private:
   // The tooltip of totals already formatted.
+  static std::string TooltipOf(uint64_t bytesReceived, uint64_t bytesSent,
+                               const std::string& receivedText, const std::string& sentText);
   static std::string TooltipOf(const std::string& receivedText, const std::string& sentText);
   void SetTip(const std::string& text);
   void Send(uint32_t message);

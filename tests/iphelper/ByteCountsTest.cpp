@@ -21,7 +21,8 @@ struct Case {
   uint32_t counterBits;
   // Each read in turn; none: a read that failed, which the counts never see.
   std::vector<std::optional<std::vector<IfCounterRow>>> reads;
-  uint64_t received;  // after the last read
+  uint64_t received;               // after the last read
+  std::optional<uint64_t> sent{};  // none: twice received
 };
 
 class Counting : public ::testing::TestWithParam<Case> {};
@@ -34,7 +35,7 @@ TEST_P(Counting, OnlyBytesThatFlowedAreCounted) {
     counts.Advance(IfCounterTable{.rows = *read, .counterBits = c.counterBits});
   }
   EXPECT_EQ(counts.Received(), c.received);
-  EXPECT_EQ(counts.Sent(), 2 * c.received);
+  EXPECT_EQ(counts.Sent(), c.sent.value_or(2 * c.received));
 }
 
 const std::optional<std::vector<IfCounterRow>> kFailed;
@@ -84,10 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
              64,
              {{{Row(1, 1, 5000)}}, {{Row(1, 1, 200)}}, {{Row(1, 1, 300)}}},
              5100},
-        Case{"a 32-bit counter back by less than half its range was reset",
+        Case{"a 32-bit counter that goes back wrapped",
              32,
-             {{{Row(1, 0, 5000)}}, {{Row(1, 0, 200)}}, {{Row(1, 0, 300)}}},
-             5100},
+             {{{Row(1, 0, 5000)}}, {{Row(1, 0, 200)}}},
+             k2To32 + 200,
+             k2To32 + 400},
         Case{"a failed read between two good ones loses nothing",
              64,
              {{{Row(1, 1, 500)}}, kFailed, {{Row(1, 1, 800)}}},

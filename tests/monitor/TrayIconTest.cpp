@@ -119,18 +119,22 @@ TEST_F(Tray, IdleOnTheIdlePictureStillRewritesTheLabels) {
             (std::vector<std::string>{"Caption lblRecv=5,000", "Caption lblSent=7,000"}));
 }
 
-// The ANSI code page is UTF-8: a separator of several bytes makes a wide text longer than the
-// field, and the text is then cut on a character boundary so that the NUL stays inside.
-TEST(TrayTip, TheWidestTotalsKeepTheNulInsideTheField) {
+// Both lines stay whole as long as the field can hold them: with digit groups up to
+// 999,999,999,999 each, and past that without groups, up to 15 digits each. A separator of
+// several bytes (the ANSI code page is UTF-8) takes the groups away sooner.
+TEST(TrayTip, BothTotalsStayWholeAndTheNulInsideTheField) {
   struct Case {
     uint64_t total;
     const char* separator;
+    const char* number;  // each line's, as shown
   } cases[] = {
-      {999999999999, ","},       // 999,999,999,999 twice: 60 bytes and the NUL
-      {999999999999, "\u202f"},  // the same text takes 76 bytes
-      {4294967295, "\u202f"},    // 64 bytes would end inside a separator
-      {1000000000000, ","},      // past what the field holds: cut before its last byte
-      {UINT64_MAX, "\u00a0\u00a0"},
+      {999999999999, ",", "999,999,999,999"},
+      {1000000000000, ",", "1000000000000"},
+      {999999999999999, ",", "999999999999999"},
+      {4294967, "\u202f", "4\u202f294\u202f967"},
+      {4294967295, "\u202f", "4294967295"},
+      {999999999999, "\u202f", "999999999999"},
+      {999999999999, "\u00a0\u00a0", "999999999999"},
   };
   for (const Case& c : cases) {
     MainRig f;
@@ -138,21 +142,26 @@ TEST(TrayTip, TheWidestTotalsKeepTheNulInsideTheField) {
     f.forms.groupSeparator = c.separator;
     f.traffic.Set(c.total, c.total);
     f.forms.Tick("Timer1");
-    const NOTIFYICONDATA& d = f.shell.calls.back().data;
-    const std::string full = "Bytes received: " + FormatGrouped(c.total, c.separator) +
-                             "\r\nBytes sent: " + FormatGrouped(c.total, c.separator);
-    const char* nul = static_cast<const char*>(std::memchr(d.szTip, 0, sizeof d.szTip));
-    ASSERT_NE(nul, nullptr) << "separator " << c.separator;
-    std::string shown(d.szTip, nul);
-    EXPECT_EQ(full.substr(0, shown.size()), shown) << "separator " << c.separator;
-    if (full.size() <= 63) {
-      EXPECT_EQ(shown, full);
-    } else {
-      // The cut leaves no part of a character behind.
-      EXPECT_NE(static_cast<unsigned char>(full[shown.size()]) & 0xC0, 0x80)
-          << "separator " << c.separator << ", cut after " << shown.size();
-    }
+    EXPECT_EQ(RecordingShell::Tip(f.shell.calls.back().data),
+              std::string("Bytes received: ") + c.number + "\r\nBytes sent: " + c.number)
+        << c.total << " with separator " << c.separator;
+    EXPECT_EQ(f.Caption("lblRecv"), FormatGrouped(c.total, c.separator)) << "the window groups";
   }
+}
+
+// Past 15 digits nothing keeps both whole: the text is cut on a character boundary so that the
+// NUL stays inside the field.
+TEST(TrayTip, TheWidestTotalsKeepTheNulInsideTheField) {
+  MainRig f;
+  f.Start();
+  f.traffic.Set(UINT64_MAX, UINT64_MAX);
+  f.forms.Tick("Timer1");
+  const NOTIFYICONDATA& d = f.shell.calls.back().data;
+  const char* nul = static_cast<const char*>(std::memchr(d.szTip, 0, sizeof d.szTip));
+  ASSERT_NE(nul, nullptr);
+  const std::string full = "Bytes received: 18446744073709551615\r\nBytes sent: ";
+  EXPECT_EQ(std::string(d.szTip, nul),
+            full + std::string("18446744073709551615").substr(0, 63 - full.size()));
 }
 
 }  // namespace
