@@ -11,12 +11,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine.sh"
 # shellcheck source=../../scripts/desktop.sh
 source "$here/../../scripts/desktop.sh"
-# The work area comes from the root window's properties, which this case changes: it brings a
-# display and a tray of its own.
-if [ "$case_name" = work_area ]; then
-  unset DISPLAY
-  desktop_x11 && desktop_trayer || fail "no private display with a tray"
-fi
 need_desktop
 
 if [ -z "${E2E_WINE_NETNS:-}" ] && [ "$(id -u)" -eq 0 ] && unshare --net true 2>/dev/null; then
@@ -35,6 +29,13 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# The work area comes from the root window's properties, which this case changes: it brings a
+# display and a tray of its own, started once the script runs in its namespace, so that the
+# cleanup ends them.
+if [ "$case_name" = work_area ]; then
+  unset DISPLAY
+  desktop_x11 && desktop_trayer || fail "no private display with a tray"
+fi
 wine_session "$prefix" "$wine_run"
 
 probe() { wine "$probe" "$@" 2>/dev/null | tr -d '\r'; }
