@@ -207,7 +207,6 @@ tray_comes_back)
   show_window
   ok "the icon that came back still shows the window"
   ;;
-<<<<<<< HEAD
 work_area)
   # Wine takes the primary monitor's work area (SPI_GETWORKAREA) from the root window when its
   # session starts: one session a shape. Each row: the work area (x y width height), then the
@@ -242,7 +241,7 @@ work_area)
     ok "work area $area: shown at $left,$top to $right,$bottom"
     wine_stop
   done
-=======
+  ;;
 console_twin_starts)
   # "wirewatch" alone at a prompt is the console twin, which starts the monitor beside it and
   # gives the prompt back at once.
@@ -328,7 +327,6 @@ device_restart)
   [ ! -e "$work/records.log" ] && [ ! -e "$work/planted.log" ] ||
     fail "something else ran: $(cat "$work/records.log" "$work/planted.log" 2>&1)"
   ok "with the tool missing, the program writes its own and nothing planted runs"
->>>>>>> main
   ;;
 *)
   fail "unknown case $case_name"
