@@ -191,9 +191,9 @@ sway_activate_shows() {  # sway_activate_shows PID
 }
 
 # --- X11 hosts ----------------------------------------------------------------------------------
-x11_session() {
+x11_session() {  # x11_session [SIZE]
   need Xvfb xdotool
-  desktop_x11 || fail "no X server"
+  desktop_x11 "${1:-}" || fail "no X server"
   xvfb=$desktop_last
 }
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
@@ -205,11 +205,11 @@ panel_click_icon() {  # a left click where xfce4-panel shows the first item: its
 }
 
 # --- GNOME Shell with the AppIndicator extension ------------------------------------------------
-gnome_session() {  # gnome_session x11|wayland
+gnome_session() {  # gnome_session x11|wayland [SIZE OF THE X SCREEN]
   need gnome-shell gnome-extensions gsettings dbus-daemon gdbus xwininfo xdotool
   [ -d /usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com ] ||
     skip "the AppIndicator extension (gnome-shell-extension-appindicator) is not installed"
-  [ "$1" = wayland ] || x11_session
+  [ "$1" = wayland ] || x11_session "${2:-}"
   gnome_mode=$1
   # Under LeakSanitizer: Qt's xcb plugin allocates inside Qt's containers, where only the full
   # unwinder reaches the frames that name the plugin.
@@ -359,13 +359,13 @@ busy_loops() {
 }
 
 # --- KDE Plasma -----------------------------------------------------------------------------------
-kde_session() {
+kde_session() {  # kde_session [KWIN-OPTIONS...]
   need kwin_wayland kded5 plasmashell dbus-daemon gdbus xwininfo xprop xdotool
   [ -x /usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd ] ||
     skip "kactivitymanagerd (plasma-workspace) is not installed"
   [ -d /usr/share/plasma/shells/org.kde.plasma.desktop ] ||
     skip "Plasma's desktop shell (plasma-desktop) is not installed"
-  desktop_kde "$work/kde" ||
+  desktop_kde "$work/kde" "$@" ||
     skip "KWin does not start here: $(tail -n 3 "$work/kde/kwin.log" | tr '\n' ' ')"
   logs+=("$work/kde/kwin.log")
 }
@@ -389,7 +389,198 @@ kde_show() {
   ok "activation shows the window, focused: client area ${w}x$h, KWin's frame $fx,$fy ${fw}x$fh"
 }
 
+# --- two screens ---------------------------------------------------------------------------------
+# allowed_actions_lack WINDOW WHEN ACTION...: the window manager offers none of the ACTIONs
+# (_NET_WM_ACTION_ without the prefix) for the window.
+allowed_actions_lack() {
+  local window=$1 when=$2 action actions
+  shift 2
+  actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
+  for action in "$@"; do
+    [[ $actions != *"_NET_WM_ACTION_$action"* ]] || fail "$when: the frame offers $action: $actions"
+  done
+}
+primary_at() { [ "$(primary_screen | cut -d' ' -f1-2)" = "$1" ]; }  # primary_at "X Y"
+# two_screens_rounds PRIMARY SHOW: with the primary screen at PRIMARY ("X Y"), the window shown
+# three times by SHOW (a function) stands at that screen's bottom-right corner inside its work
+# area (check_placed), its frame offers no close, minimise, maximise or resize, and from the
+# second show on it is the same window with its states and hints; a click hides it each time.
+two_screens_rounds() {
+  local primary=$1 show=$2 round first="" at=50
+  wait_until 10 primary_at "$primary" ||
+    fail "the primary screen is at $(primary_screen), expected $primary"
+  for round in first second third; do
+    # The pointer leaves and comes back: a window mapped anew under a pointer that stays put
+    # does not see it enter, and takes no click.
+    at=$((at + 5))
+    "$show"
+    if [ -z "$first" ]; then first=$(main_window); else same_window_and_hints "$first" "$round show"; fi
+    allowed_actions_lack "$first" "$round show" CLOSE MINIMIZE MAXIMIZE RESIZE
+    ok "primary at $primary, $round show: client area ${w}x$h at $x,$y, frame $fx,$fy ${fw}x$fh"
+    xdotool mousemove 10 10 sleep 0.2 mousemove --window "$first" "$at" 60 sleep 0.2 click 1
+    wait_until 5 main_hidden || fail "$round show: a click on the window did not hide it"
+  done
+  ok "primary at $primary: the same window from show to show, out of the taskbar and pager"
+}
+# The extension drops and takes back the item at times (the program announces it again): it is
+# called by the name it holds on the bus, which stays.
+gnome_activate_shows() {  # gnome_activate_shows [RATIO]
+  local name
+  name=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.ListNames | grep -o "org.kde.StatusNotifierItem-$monitor-[A-Za-z0-9_]*" | head -n 1)
+  gdbus call --session --dest "$name" --object-path /StatusNotifierItem \
+    --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null || fail "Activate was not answered"
+  wait_until 5 main_visible || fail "Activate did not show the window"
+  check_placed "$(main_window)" "${1:-1}"
+  expect_focused
+}
+# mutter_monitors LOGICAL-MONITORS: applies that layout of the logical monitors at once, as
+# GNOME's display settings do (org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig).
+mutter_monitors() {
+  local call=(gdbus call --session --dest org.gnome.Mutter.DisplayConfig
+    --object-path /org/gnome/Mutter/DisplayConfig --method) serial
+  serial=$("${call[@]}" org.gnome.Mutter.DisplayConfig.GetCurrentState |
+    sed -n 's/^(uint32 \([0-9]*\),.*/\1/p')
+  "${call[@]}" org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig "$serial" 1 "$1" "@a{sv} {}" \
+    >/dev/null
+}
+# x11_dpi_is DPI: the X resources give Xft.dpi DPI, as the desktop's settings daemon sets it.
+x11_dpi_is() { xrdb -query 2>/dev/null | grep -qx "Xft.dpi:[[:space:]]*$1"; }
+
+# --- assistive technology -------------------------------------------------------------------------
+# captions: the names of the panel's static texts, one a line, as a screen reader reads them,
+# in the layout's order: "Bytes", "Bytes", the totals received and sent, the connection,
+# "Sent", the sent per tick, "Received", the received per tick, "Bps", "Bps". (The label below
+# the panel, "Click here to HIDE", is left out.)
+captions() {
+  /usr/bin/python3 "$here/atspi_read.py" wirewatch | sed -n 's/^label|//p' |
+    grep -vx 'Click here to HIDE'
+}
+caption() { captions | sed -n "$1p"; }  # caption N: the Nth of them, from 1
+totals_of_tip() {  # "R S" of the tooltip's text, digits only
+  item_tooltip | sed 's/Bytes received: \([0-9,]*\).*Bytes sent: \([0-9,]*\).*/\1 \2/' | tr -d ,
+}
+
 case $case_name in
+gnome_x11_scale2 | gnome_wayland_scale2)
+  # Scale 2 as GNOME sets it for X11 programs, on X11 and through Xwayland alike: the X screen in
+  # device pixels and Xft.dpi 192 from its settings daemon. The program draws its window at twice
+  # the pixels, so nothing scales it after it has drawn it: its client area is 324 x 306 device
+  # pixels.
+  need /usr/libexec/gsd-xsettings xrdb
+  if [ $case_name = gnome_x11_scale2 ]; then
+    gnome_session x11 2048x1536x24
+    gsettings set org.gnome.desktop.interface scaling-factor 2 || fail "no scaling factor"
+    gnome_restart
+  else
+    desktop_gnome_monitors=(2048x1536)
+    gnome_session wayland
+    mutter_monitors "[(0, 0, 2.0, 0, true, [('Meta-0', '2048x1536@60.000', @a{sv} {})])]" ||
+      fail "mutter did not take scale 2"
+  fi
+  /usr/libexec/gsd-xsettings >/dev/null 2>&1 &
+  pids+=($!)
+  wait_until 10 x11_dpi_is 192 || fail "the settings daemon gave $(xrdb -query | grep dpi)"
+  gnome-extensions enable ubuntu-appindicators@ubuntu.com || fail "the extension cannot be enabled"
+  start_monitor monitor
+  expect_item "$monitor" "the extension enabled before the program"
+  gnome_activate_shows 2
+  ok "at scale 2 the window is drawn at the screen's pixels: client area ${w}x$h at $x,$y," \
+    "frame $fx,$fy ${fw}x$fh"
+  [ -z "${WIREWATCH_E2E_SHOT:-}" ] || import -window "$(main_window)" "$WIREWATCH_E2E_SHOT"
+  ;;
+kde_scale2)
+  # Scale 2 with X11 programs left to scale themselves ([Xwayland] Scale=2 and Xft.dpi 192, the
+  # setting "apply scaling themselves"): the program draws at twice the pixels. (KWin's other
+  # setting, where it enlarges the pictures of X11 programs itself, blurs every one of them.)
+  need xrdb
+  mkdir -p "$work/kde/config"
+  printf '[Xwayland]\nScale=2\n' >"$work/kde/config/kwinrc"
+  kde_session --scale 2
+  xrdb -merge <<<"Xft.dpi: 192" || fail "xrdb could not set Xft.dpi"
+  kde_start watcher
+  kde_start shell
+  start_monitor monitor
+  expect_item "$monitor" "the watcher and the shell started before the program"
+  item_call "$monitor" org.kde.StatusNotifierItem.Activate 0 0 || fail "Activate was not answered"
+  wait_until 5 main_visible || fail "Activate did not show the window"
+  settled2() { geometry "$(main_window)" | grep -q ' 324 306$'; }
+  wait_until 3 settled2 || true
+  check_placed "$(main_window)" 2
+  expect_focused
+  ok "at scale 2 the window is drawn at the output's pixels: client area ${w}x$h at $x,$y," \
+    "frame $fx,$fy ${fw}x$fh"
+  [ -z "${WIREWATCH_E2E_SHOT:-}" ] || desktop_kde_screenshot "$WIREWATCH_E2E_SHOT"
+  ;;
+atspi)
+  need xfce4-panel dbus-daemon gdbus xprop
+  /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
+    skip "no AT-SPI client (python3-gi, gir1.2-atspi-2.0)"
+  x11_session
+  desktop_bus "$work" || fail "no session bus"
+  # As a screen reader does when it starts: the session's accessibility bus starts on demand.
+  gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.freedesktop.DBus.Properties.Set org.a11y.Status ScreenReaderEnabled "<true>" \
+    >/dev/null || skip "no accessibility bus (at-spi2-core)"
+  desktop_xfce4_panel "$work/panel" || fail "xfce4-panel did not start"
+  start_monitor monitor
+  expect_item "$monitor" "a panel started before the program"
+  item_call "$monitor" org.kde.StatusNotifierItem.Activate 0 0 || fail "Activate was not answered"
+  wait_until 5 main_visible || fail "Activate did not show the window"
+  read_all() { /usr/bin/python3 "$here/atspi_read.py" wirewatch; }
+  wait_until 10 eval 'read_all | grep -qx "frame|Wirewatch"' ||
+    fail "no window Wirewatch on the accessibility bus: $(read_all | head -n 5)"
+  ok "the window is on the accessibility bus by its caption"
+  fixed="$(caption 1)|$(caption 2)|$(caption 6)|$(caption 8)|$(caption 10)|$(caption 11)"
+  [ "$fixed" = "Bytes|Bytes|Sent|Received|Bps|Bps" ] ||
+    fail "the panel's captions read: $(captions | tr '\n' '|')"
+  [[ $(caption 5) == *Mbps* ]] || fail "the connection line reads '$(caption 5)'"
+  ok "a screen reader reads the panel: $(captions | tr '\n' '|')"
+  if [ $private_net -eq 1 ]; then
+    in_net_of "$monitor" "$traffic" 4 &
+    pids+=($!)
+    moving() { [[ $(caption 7) =~ ^[1-9][0-9]*$ && $(caption 9) =~ ^[1-9][0-9]*$ ]]; }
+    wait_until 4 moving || fail "while traffic flows the differences read" \
+      "sent '$(caption 7)', received '$(caption 9)'"
+    ok "while traffic flows the differences read sent $(caption 7), received $(caption 9) Bps"
+    wait "${pids[-1]}"
+    settled_totals >/dev/null
+    read -r tip_r tip_s < <(totals_of_tip)
+    read_r=$(caption 3 | tr -d ,) read_s=$(caption 4 | tr -d ,)
+    [ "$read_r $read_s" = "$tip_r $tip_s" ] && [ -n "$read_r" ] ||
+      fail "the totals read '$(caption 3)' and '$(caption 4)'; the tooltip says $(item_tooltip)"
+    ok "the totals read $(caption 3) received and $(caption 4) sent, as the tooltip gives them"
+    idle() { [ "$(caption 7) $(caption 9)" = "0 0" ]; }
+    wait_until 3 idle || fail "after the traffic the differences read $(caption 7), $(caption 9)"
+    ok "after the traffic the differences read 0"
+  fi
+  ;;
+kde_two_screens)
+  # Two outputs side by side; the panel, the work area and the window follow the primary one.
+  need kscreen-doctor xrandr
+  kde_session --output-count 2
+  kde_start watcher
+  kde_start shell
+  start_monitor monitor
+  expect_item "$monitor" "the watcher and the shell started before the program"
+  two_screens_rounds "0 0" kde_show
+  QT_QPA_PLATFORM=wayland kscreen-doctor output.Virtual-1.priority.1 >/dev/null 2>&1 ||
+    fail "kscreen-doctor could not make the right output the primary one"
+  two_screens_rounds "1024 0" kde_show
+  ;;
+gnome_two_screens)
+  need xrandr
+  desktop_gnome_monitors=(1024x768 1024x768)
+  gnome_session wayland
+  gnome-extensions enable ubuntu-appindicators@ubuntu.com || fail "the extension cannot be enabled"
+  start_monitor monitor
+  expect_item "$monitor" "the extension enabled before the program"
+  two_screens_rounds "0 0" gnome_activate_shows
+  mutter_monitors "[(0, 0, 1.0, 0, false, [('Meta-0', '1024x768@60.000', @a{sv} {})]),
+    (1024, 0, 1.0, 0, true, [('Meta-1', '1024x768@60.000', @a{sv} {})])]" ||
+    fail "mutter did not make the right monitor the primary one"
+  two_screens_rounds "1024 0" gnome_activate_shows
+  ;;
 kde)
   kde_session
   start_monitor monitor
@@ -611,6 +802,9 @@ window_frames)
       wait_until 3 settled || fail "$wm, $round: expected frame $extents around $client, got" \
         "$(frame_extents "$(main_window)") around $(geometry "$(main_window)")"
       check_placed "$(main_window)"
+      # xfwm4 keeps a close for every window, whatever its hints say; it ends the program.
+      [ "$wm" = none ] ||
+        allowed_actions_lack "$(main_window)" "$wm, $round" MINIMIZE MAXIMIZE RESIZE
       ok "$wm, $round: client area ${w}x$h at $x,$y, frame ${fw}x$fh ending at $((fx + fw)),$((fy + fh))"
       xdotool mousemove --window "$(main_window)" 60 60 click 1
       wait_until 5 main_hidden || fail "$wm: a click on the window did not hide it"
