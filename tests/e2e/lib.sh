@@ -63,23 +63,36 @@ primary_screen() {
 # right edge and 450 twips (30 px, times RATIO) above its bottom, ±RATIO for rounding, or just
 # inside the work area where a panel would cover it. Sets x y w h (the client area) and fx fy
 # fw fh (the frame) for the caller's messages.
+#
+# The window manager frames a window some time after it is mapped, and the program places the
+# window again once the frame is known: a busy machine takes a while to get there, so the place
+# is the one the window settles at, within 3 s.
 check_placed() {
+  wait_until 3 placed_as_expected "$@" || placed_as_expected "$@" || fail "$placed_fault"
+}
+placed_as_expected() {  # as check_placed; says what is wrong in placed_fault
   local ratio=${2:-1} l r t b ax ay aw ah px py pw ph
   read -r x y w h < <(geometry "$1")
   read -r l r t b < <(frame_extents "$1")
   read -r ax ay aw ah < <(work_area)
   read -r px py pw ph < <(primary_screen)
   fx=$((x - l)) fy=$((y - t)) fw=$((w + l + r)) fh=$((h + t + b))
-  [ "$w $h" = "$((162 * ratio)) $((153 * ratio))" ] ||
-    fail "client area: expected $((162 * ratio))x$((153 * ratio)), got ${w}x$h"
+  local where="(frame $fx,$fy ${fw}x$fh; primary screen $px,$py ${pw}x$ph; work area $ax,$ay ${aw}x$ah)"
+  if [ "$w $h" != "$((162 * ratio)) $((153 * ratio))" ]; then
+    placed_fault="client area: expected $((162 * ratio))x$((153 * ratio)), got ${w}x$h"
+    return 1
+  fi
   local right=$((px + pw < ax + aw ? px + pw : ax + aw))
   local want=$((py + ph - 30 * ratio < ay + ah ? py + ph - 30 * ratio : ay + ah))
-  [ $((fx + fw)) -eq $right ] || fail "frame's right edge: expected $right, got $((fx + fw))" \
-    "(frame $fx,$fy ${fw}x$fh; primary screen $px,$py ${pw}x$ph; work area $ax,$ay ${aw}x$ah)"
+  if [ $((fx + fw)) -ne $right ]; then
+    placed_fault="frame's right edge: expected $right, got $((fx + fw)) $where"
+    return 1
+  fi
   local bottom=$((fy + fh))
-  [ $((bottom - want)) -ge $((-ratio)) ] && [ $((bottom - want)) -le "$ratio" ] ||
-    fail "frame's bottom edge: expected $want (±$ratio), got $bottom (frame $fx,$fy ${fw}x$fh;" \
-      "primary screen $px,$py ${pw}x$ph; work area $ax,$ay ${aw}x$ah)"
+  if [ $((bottom - want)) -lt $((-ratio)) ] || [ $((bottom - want)) -gt "$ratio" ]; then
+    placed_fault="frame's bottom edge: expected $want (±$ratio), got $bottom $where"
+    return 1
+  fi
 }
 
 # same_window_and_hints WINDOW WHEN: WINDOW is still the program's one window, out of the taskbar
