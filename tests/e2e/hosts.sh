@@ -10,8 +10,8 @@ case_name=$1 bin=$2 wm_close=$3 traffic=$4
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=lib.sh
 source "$here/lib.sh"
-# shellcheck source=../../scripts/desktop.sh
-source "$here/../../scripts/desktop.sh"
+# shellcheck source=desktops.sh
+source "$here/desktops.sh"
 unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
 
 need() {

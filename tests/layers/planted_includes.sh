@@ -17,10 +17,14 @@ registry/hsReg.cpp|#include "monitor/Main.h"|the core reaches only runtime/, pla
 discovery/modEnum.cpp|#include "linux/iftable/LinkRow.h"|the core reaches only runtime/, platform/, resources/ and the core folders below it
 runtime/Text.cpp|#include "platform/Registry.h"|the core reaches only runtime/, platform/, resources/ and the core folders below it
 platform/Registry.h|#include "registry/hsReg.h"|the core reaches only runtime/, platform/, resources/ and the core folders below it
-graph/clsLineGraph.cpp|#include "../monitor/Main.h"|the core reaches only runtime/, platform/, resources/ and the core folders below it
+graph/clsLineGraph.cpp|#include "../monitor/Main.h"|an include names its folder from the source root, not a ./ or ../ path
 graph/clsLineGraph.cpp|#include <QWidget>|the core includes no toolkit or OS header
 iphelper/CIpHelper.cpp|#include <sys/socket.h>|the core includes no toolkit or OS header
-qt/forms/QtForm.cpp|#include "../../discovery/modEnum.h"|platform code does not include the core
+qt/forms/QtForm.cpp|#include "../../discovery/modEnum.h"|an include names its folder from the source root, not a ./ or ../ path
+linux/store/StoreFile.cpp|#include "../iftable/NetlinkSocket.h"|an include names its folder from the source root, not a ./ or ../ path
+qt/desktop/QtStatusNotifierItem.cpp|#include "../forms/QtColors.h"|an include names its folder from the source root, not a ./ or ../ path
+monitor/Main.cpp|#include "./Main.h"|an include names its folder from the source root, not a ./ or ../ path
+forms/PixelSurface.cpp|  # include "forms/../forms/PixelSurface.h"|an include names its folder from the source root, not a ./ or ../ path
 linux/store/StoreFile.cpp|#include "registry/hsReg.h"|platform code does not include the core
 forms/FormBase.h|#include "monitor/Main.h"|platform code does not include the core
 windows/system/Kernel32.h|  #  include "iphelper/CIpHelper.h"|platform code does not include the core
