@@ -5,14 +5,25 @@
 #               usage on stderr and status 2, with neither the store nor the lock touched, even
 #               where a display is at hand (the offscreen platform)
 #   no_display  no display, or one that nobody serves: one line on stderr and status 1
+#   one_copy    a second copy of the same user and store ends at once, whatever its environment
+#               (with or without XDG_RUNTIME_DIR, another HOME-independent setting); a copy with
+#               a store of its own runs beside it
 set -u
 case_name=$1 program=$2
 # shellcheck source=../../scripts/lib.sh
 source "$(dirname "$0")/../../scripts/lib.sh"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/run"
+# The single-instance locks go to the user's runtime directory or a private one in /tmp, from
+# nothing in the environment; this test's store names its own. A stamp tells the new ones.
+uid=$(id -u)
+touch "$work/stamp"
+new_locks() {
+  find "/run/user/$uid" "/tmp/wirewatch-$uid" -maxdepth 1 -name 'wirewatch*.lock' \
+    -newer "$work/stamp" 2>/dev/null
+}
+trap 'new_locks | xargs -r rm -f; rm -rf "$work"' EXIT
 
 # run NAME=VALUE... -- ARGUMENT...: the program in a clean environment, with its store and lock
 # in the test's own place, for 5 s at most; status in $status, output in out and err.
@@ -27,7 +38,7 @@ run() {
 }
 untouched() {  # untouched WHAT: neither the store nor the lock was made
   [ ! -e "$work/store" ] || fail "$1 made the store: $(ls -la "$work/store")"
-  [ -z "$(ls -A "$work/run")" ] || fail "$1 touched the lock directory: $(ls -A "$work/run")"
+  [ -z "$(new_locks)" ] || fail "$1 made the lock: $(new_locks)"
 }
 expect() {  # expect WHAT STATUS: the status, with what the program said when it differs
   [ "$status" -eq "$2" ] ||
@@ -51,9 +62,10 @@ answers)
 refusals)
   # The fixture sees a monitor that starts: without arguments it makes the store and the lock.
   run QT_QPA_PLATFORM=offscreen -- 
-  [ "$status" -eq 124 ] && [ -e "$work/store/registry.sqlite3" ] && [ -n "$(ls -A "$work/run")" ] ||
+  [ "$status" -eq 124 ] && [ -e "$work/store/registry.sqlite3" ] && [ -n "$(new_locks)" ] ||
     fail "the monitor on the offscreen platform: status $status, stderr $(cat "$work/err")"
-  rm -rf "$work/store" "$work/run"/*
+  new_locks | xargs -r rm -f
+  rm -rf "$work/store"
   long=$(printf 'x%.0s' $(seq 131071))
   while IFS='|' read -r what complaint; do
     eval "arguments=($what)"
@@ -91,6 +103,33 @@ DISPLAY=:$free|wirewatch: cannot open display :$free (could not connect to displ
 QT_QPA_PLATFORM=xcb DISPLAY=:$free|wirewatch: cannot open display :$free (could not connect to display :$free)
 EOF_CASES
   ok "without a display the program says so in one line and ends with status 1"
+  ;;
+one_copy)
+  # The first copy, as a session starts it; the others as other sessions of the same user would.
+  env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
+    WIREWATCH_REGISTRY="$work/store/registry.sqlite3" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \
+    QT_QPA_PLATFORM=offscreen timeout 30 "$program" >"$work/first.out" 2>&1 &
+  first=$!
+  locked() { [ -n "$(new_locks)" ]; }
+  wait_until 10 locked || fail "the first copy took no lock: $(cat "$work/first.out")"
+  mkdir -m 700 "$work/run2"
+  while IFS= read -r settings; do
+    eval "settings=($settings)"
+    run QT_QPA_PLATFORM=offscreen "${settings[@]}" --
+    expect "a second copy with ${settings[*]}" 0
+    grep -q '^wirewatch: already running for this user' "$work/err" ||
+      fail "a second copy with ${settings[*]} said: $(cat "$work/err")"
+  done <<'EOF_CASES'
+env -u XDG_RUNTIME_DIR
+XDG_RUNTIME_DIR="$work/run2"
+env -u XDG_RUNTIME_DIR -u DBUS_SESSION_BUS_ADDRESS XDG_CONFIG_HOME="$work/config" LANG=de_DE.UTF-8 TMPDIR="$work"
+EOF_CASES
+  exited "$first" && fail "the first copy ended: $(cat "$work/first.out")"
+  ok "a second copy ends with status 0 and says why, with or without XDG_RUNTIME_DIR"
+  run QT_QPA_PLATFORM=offscreen WIREWATCH_REGISTRY="$work/other/registry.sqlite3" env -u XDG_RUNTIME_DIR --
+  [ "$status" -eq 124 ] || fail "a copy with a store of its own: status $status, stderr $(cat "$work/err")"
+  ok "a copy with a store of its own runs beside it"
+  stop_processes "$first"
   ;;
 *) fail "unknown case $case_name" ;;
 esac
