@@ -15,15 +15,22 @@ source "$(dirname "$0")/../../scripts/lib.sh"
 
 work=$(mktemp -d)
 mkdir -m 700 "$work/run"
-# The single-instance locks go to the user's runtime directory or a private one in /tmp, from
-# nothing in the environment; this test's store names its own. A stamp tells the new ones.
+# The single-instance lock goes to the user's runtime directory or a private one in /tmp, from
+# nothing in the environment, named after the store: FNV-1a (64 bits) of its path.
 uid=$(id -u)
-touch "$work/stamp"
-new_locks() {
-  find "/run/user/$uid" "/tmp/wirewatch-$uid" -maxdepth 1 -name 'wirewatch*.lock' \
-    -newer "$work/stamp" 2>/dev/null
+lock_of() {  # lock_of STORE: the lock file of the copies that keep their settings in STORE
+  local path=$1 hash=-3750763034362895579 i byte
+  for ((i = 0; i < ${#path}; i++)); do
+    printf -v byte %d "'${path:i:1}"
+    hash=$(((hash ^ (byte & 255)) * 1099511628211))
+  done
+  local dir=/tmp/wirewatch-$uid
+  [ -O "/run/user/$uid" ] && [ -d "/run/user/$uid" ] && dir=/run/user/$uid
+  printf '%s/wirewatch-%016x.lock\n' "$dir" "$hash"
 }
-trap 'new_locks | xargs -r rm -f; rm -rf "$work"' EXIT
+lock=$(LC_ALL=C lock_of "$work/store/registry.sqlite3")
+new_locks() { [ ! -e "$lock" ] || echo "$lock"; }
+trap 'rm -rf "$work" "$lock" "$(LC_ALL=C lock_of "$work/other/registry.sqlite3")"' EXIT
 
 # run NAME=VALUE... -- ARGUMENT...: the program in a clean environment, with its store and lock
 # in the test's own place, for 5 s at most; status in $status, output in out and err.
@@ -64,8 +71,7 @@ refusals)
   run QT_QPA_PLATFORM=offscreen -- 
   [ "$status" -eq 124 ] && [ -e "$work/store/registry.sqlite3" ] && [ -n "$(new_locks)" ] ||
     fail "the monitor on the offscreen platform: status $status, stderr $(cat "$work/err")"
-  new_locks | xargs -r rm -f
-  rm -rf "$work/store"
+  rm -rf "$work/store" "$lock"
   long=$(printf 'x%.0s' $(seq 131071))
   while IFS='|' read -r what complaint; do
     eval "arguments=($what)"
