@@ -1,11 +1,10 @@
 # Debian's hardening, as dpkg-buildflags gives it with hardening=+all, for every target of a
 # Linux build: fortified string and memory functions where the code is optimised (glibc
-# refuses them at -O0), strong stack protectors, format checks, position-independent code,
-# and relocations made read-only once resolved at start-up. The sanitizer build keeps its own
+# refuses them at -O0), strong stack protectors, format checks, and relocations made read-only
+# once resolved at start-up. Debian's GCC makes position-independent executables by default, as
+# the package's lintian check holds it to; asking for -fPIC here would put the static libraries'
+# thread-local variables behind __tls_get_addr for nothing. The sanitizer build keeps its own
 # instrumentation instead: AddressSanitizer replaces the fortified functions.
-include(CheckPIESupported)
-check_pie_supported()
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 add_compile_options(-fstack-protector-strong -fstack-clash-protection -Wformat
                     -Werror=format-security)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|amd64")

@@ -78,15 +78,17 @@ XML
     { echo "xfce4-panel did not start: $(tail -n 3 "$dir/panel.log")" >&2; return 1; }
 }
 
-# desktop_sway DIR [RUNNER...]: sway on its headless backend, one 1024x768 output, with XWayland;
-# its runtime directory is DIR/run, which belongs to whoever RUNNER runs it as (sway refuses to
-# run as root). Exports WAYLAND_DISPLAY, SWAYSOCK and XDG_RUNTIME_DIR.
+# desktop_sway DIR [RUNNER...]: sway on its headless backend, one 1024x768 output, with XWayland
+# unless desktop_sway_xwayland is "disable"; its runtime directory is DIR/run, which belongs to
+# whoever RUNNER runs it as (sway refuses to run as root). Exports WAYLAND_DISPLAY, SWAYSOCK and
+# XDG_RUNTIME_DIR.
 desktop_sway() {
   local dir=$1
   shift
   mkdir -p "$dir/run"
   chmod 700 "$dir/run"
-  printf 'output HEADLESS-1 resolution 1024x768 position 0 0\nxwayland enable\n' >"$dir/sway.conf"
+  printf 'output HEADLESS-1 resolution 1024x768 position 0 0\nxwayland %s\n' "${desktop_sway_xwayland:-enable}" \
+    >"$dir/sway.conf"
   "$@" env XDG_RUNTIME_DIR="$dir/run" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
     WLR_RENDERER=pixman sway -c "$dir/sway.conf" >"$dir/sway.log" 2>&1 &
   desktop_started $!

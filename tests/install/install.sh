@@ -7,9 +7,12 @@
 #                      test's X server: its icon, its window, and a renamed copy that must not
 #                      run beside it
 #   unwritable_prefix  an install where nothing can be written fails with CMake's own error
-#   debian_package     CPack's package: lintian finds no error, the dependencies cover every
-#                      library the program links, the autostart entry is a conffile, the
-#                      copyright file names the MIT licence
+#   debian_package     CPack's package: lintian finds no error and no hardening flag missing,
+#                      the dependencies cover every library the program links, the autostart
+#                      entry is a conffile, the copyright file names the MIT licence
+#   wayland_package    what the package brings onto a system with nothing holds Qt's Wayland
+#                      platform plugin, and the packaged program runs as a Wayland client under
+#                      sway with no XWayland (tests/e2e/hosts.sh's sway_only)
 set -u
 case_name=$1 build=$2 src=$3
 # shellcheck source=../../scripts/lib.sh
@@ -38,6 +41,13 @@ installed_command() {
   local exec
   exec=$(sed -n 's/^Exec=//p' "$1")
   PATH=$prefix/bin:$PATH command -v "${exec%% *}"
+}
+
+make_package() {  # CPack's package of the tree, named in deb
+  cpack --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
+    fail "cpack failed: $(cat "$work/cpack.log")"
+  deb=$(echo "$work"/deb/*.deb)
+  [ -f "$deb" ] || fail "no package: $(cat "$work/cpack.log")"
 }
 
 case $case_name in
@@ -144,13 +154,12 @@ unwritable_prefix)
   ok "cmake --install fails with: $(grep -A1 'cannot create' "$work/install.log" | tr -s ' \n' ' ')"
   ;;
 debian_package)
-  cpack --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
-    fail "cpack failed: $(cat "$work/cpack.log")"
-  deb=$(echo "$work"/deb/*.deb)
-  [ -f "$deb" ] || fail "no package: $(cat "$work/cpack.log")"
-  report=$(lintian "$deb" 2>&1 | grep -v 'running with root privileges')
+  make_package
+  # Informational tags too: those of the hardening flags are given at that level.
+  report=$(lintian -I "$deb" 2>&1 | grep -v 'running with root privileges')
   grep -q '^E:' <<<"$report" && fail "lintian finds errors: $report"
-  ok "lintian finds no error${report:+ (it reports: $(echo $report))}"
+  grep -q ' hardening-' <<<"$report" && fail "lintian finds hardening flags missing: $report"
+  ok "lintian finds no error and no hardening flag missing${report:+ (it reports: $(echo $report))}"
 
   depends=$(dpkg-deb -f "$deb" Depends)
   package_of() {  # the package that holds a library, under /lib or /usr/lib alike
@@ -179,6 +188,22 @@ debian_package)
   grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' <<<"$copyright" &&
     grep -qx 'License: MIT' <<<"$copyright" || fail "the copyright file names no MIT licence: $copyright"
   ok "the package names its licence, MIT, in a machine-readable copyright file"
+  ;;
+wayland_package)
+  make_package
+  plugin=$(dpkg -S '*/qt6/plugins/platforms/libqwayland-generic.so' 2>/dev/null | head -n 1 | cut -d: -f1)
+  [ -n "$plugin" ] || skip "Qt's Wayland platform plugin is not installed here"
+  : >"$work/status"
+  brought=$(apt-get -s install --no-install-recommends -o Dir::State::status="$work/status" \
+    "$deb" 2>&1) || fail "apt cannot install the package on an empty system: $(tail -n 5 <<<"$brought")"
+  grep -q "^Inst $plugin " <<<"$brought" ||
+    fail "the package does not bring $plugin, which holds Qt's Wayland platform plugin"
+  ok "on a system with nothing, the package brings $plugin with Qt's Wayland platform plugin"
+  # Readable by the unprivileged user that runs sway and the program.
+  chmod 755 "$work"
+  dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb cannot unpack $deb"
+  bash "$src/tests/e2e/hosts.sh" sway_only "$work/root/usr/bin/wirewatch" none none
+  exit
   ;;
 *) fail "unknown case $case_name" ;;
 esac
