@@ -201,17 +201,19 @@ gnome_has_icons() { [ "$(desktop_gnome_icons)" = "$1" ]; }
 gnome_icon_there() { has_item "$monitor" && gnome_has_icons 1; }
 # The extension lists an item and shows its icon for a while before it turns the item down:
 # both must still be there a few seconds later. At times it drops an item that came while it
-# was busy; the program then announces the item once more, and the icon must come back.
+# was busy (its own calls to the item time out when the machine is loaded: "Impossible to get
+# basic properties" in its log); the program then announces the item once more, and the icon
+# must come back. A loaded machine with few cores sees that more than once in a row.
 gnome_expect_icon() {  # gnome_expect_icon WHEN
   expect_item "$monitor" "$1"
   local chance
-  for chance in first second; do
-    wait_until 15 gnome_icon_there ||
+  for chance in 1 2 3 4; do
+    wait_until 20 gnome_icon_there ||
       fail "$1: $(desktop_gnome_icons) icons in the top bar, items: $(sni_items | tr '\n' ' ')"
     sleep 4
     gnome_icon_there && break
-    [ $chance = first ] || fail "$1: 4 s later, $(desktop_gnome_icons) icons in the top bar," \
-      "items: $(sni_items | tr '\n' ' ')"
+    [ $chance -lt 4 ] || fail "$1: 4 s later, $(desktop_gnome_icons) icons in the top bar," \
+      "items: $(sni_items | tr '\n' ' ') (dropped 4 times)"
     echo "note: $1: the extension dropped the item"
   done
   ok "$1: one icon in the top bar, still there 4 s later"
