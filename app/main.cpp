@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
   Main monitor(MainPlatform{
       .forms = forms,
       .getIfTable = ifTable.Function(),
+      .readCounters = {},
       .shellNotifyIcon = forms.NotifyIconFunction(),
       .setWindowPos = forms.WindowPosFunction(),
       .registry = std::make_shared<ProgramRegistry>(SqliteRegistry::DefaultPath()),

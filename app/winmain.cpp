@@ -27,6 +27,7 @@ int RunMonitor() {
   Main monitor(MainPlatform{
       .forms = forms,
       .getIfTable = WindowsGetIfTable,
+      .readCounters = WindowsReadIfCounters,
       .shellNotifyIcon = icons.Function(),
       .setWindowPos = Win32WindowPos::Function(),
       .registry = std::make_shared<WindowsRegistry>(),

@@ -13,8 +13,9 @@ constexpr int32_t HKEY_LOCAL_MACHINE = Registry::HKEY_LOCAL_MACHINE;
 using RegistryPaths::kNetworkCards;
 using RegistryPaths::kNetworkClass;
 
-// A line feed, " (", the speed in whole megabits per second and " Mbps)".
-std::string SpeedText(int32_t Speed) {
+// A line feed, " (", the speed in whole megabits per second and " Mbps)". The speed is the
+// link's in 64 bits: today's links are faster than the table's 32-bit field can say.
+std::string SpeedText(uint64_t Speed) {
   return "\n (" + FormatWhole(static_cast<double>(Speed) / 1000000.0) + " Mbps)";
 }
 
@@ -114,14 +115,15 @@ void modEnum::MatchInterface(const NetworkConnection& Connection, int32_t j, CIp
     return;
   if (!SkipTest([&] { return Item()->OperationalStatus() > 3; })) return;
   Skip([&] { lblType.Caption(Connection.Name); });
-  if (SkipTest([&] { return Item()->Speed() > 0; }))
-    Skip([&] { lblType.Caption(lblType.Caption() + SpeedText(Item()->Speed())); });
+  if (SkipTest([&] { return Item()->LinkSpeed() > 0; }))
+    Skip([&] { lblType.Caption(lblType.Caption() + SpeedText(Item()->LinkSpeed())); });
 }
 
 void modEnum::ShowFallback(CIpHelper& IpHelper, Control& lblType) {
   if (SkipTest([&] { return Trim(lblType.Caption()).empty(); }))
     Skip([&] {
-      lblType.Caption("Local Area Network" + SpeedText(IpHelper.Interfaces()->Item(1)->Speed()));
+      lblType.Caption("Local Area Network" +
+                      SpeedText(IpHelper.Interfaces()->Item(1)->LinkSpeed()));
     });
 }
 

@@ -12,7 +12,6 @@
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 #include "iphelper/CIpHelper.h"
-#include "runtime/Narrow.h"
 
 namespace {
 
@@ -85,7 +84,9 @@ void CheckRead(CIpHelper& helper, const Script& s, const int& boxes) {
   FUZZ_CHECK(boxes - boxesBefore == (s.firstResult == ERROR_NOT_SUPPORTED ? 1 : 0),
              "%d message boxes for first result %u", boxes - boxesBefore, s.firstResult);
 
-  int32_t received = 0, sent = 0;
+  // The same table twice: the totals are its unsigned sums after either read, as nothing flowed
+  // between them; after failed reads they are still 0.
+  uint64_t received = 0, sent = 0;
   for (int32_t n = 1; n <= col->Count(); ++n) {
     auto r = col->Item(n);
     size_t row = kHeaderSize + kRowSize * static_cast<size_t>(n - 1);
@@ -94,13 +95,15 @@ void CheckRead(CIpHelper& helper, const Script& s, const int& boxes) {
     FUZZ_CHECK(r->InterfaceIndex() == I32At(s.table, row + kIndex), "row %d index", n);
     FUZZ_CHECK(r->InterfaceDescription().size() <= kDescrSize, "row %d description", n);
     FUZZ_CHECK(r->AdapterAddress().size() <= 3 * kPhysAddrSize - 1, "row %d address", n);
-    received = WrappingAdd(received, r->OctetsReceived());
-    sent = WrappingAdd(sent, r->OctetsSent());
+    received += static_cast<uint32_t>(r->OctetsReceived());
+    sent += static_cast<uint32_t>(r->OctetsSent());
   }
-  FUZZ_CHECK(helper.BytesReceived() == received, "received total %d, records sum to %d",
-             helper.BytesReceived(), received);
-  FUZZ_CHECK(helper.BytesSent() == sent, "sent total %d, records sum to %d", helper.BytesSent(),
-             sent);
+  FUZZ_CHECK(helper.BytesReceived() == received, "received total %llu, records sum to %llu",
+             static_cast<unsigned long long>(helper.BytesReceived()),
+             static_cast<unsigned long long>(received));
+  FUZZ_CHECK(helper.BytesSent() == sent, "sent total %llu, records sum to %llu",
+             static_cast<unsigned long long>(helper.BytesSent()),
+             static_cast<unsigned long long>(sent));
 }
 
 }  // namespace

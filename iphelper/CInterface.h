@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
-// One row of the interface table as 22 properties. The accessors store and return values and
-// nothing more; text is held by value, and taken by value so that a new text moves in.
-// LastChange is an OLE Automation date: days since 30 December 1899, the fraction giving the
-// time of day.
+// One row of the interface table as 22 properties, and the link's speed in 64 bits. The accessors
+// store and return values and nothing more; text is held by value, and taken by value so that a new
+// text moves in. LastChange is an OLE Automation date: days since 30 December 1899, the fraction
+// giving the time of day.
 class CInterface {
  public:
   /// Contains a description of the interface.
@@ -92,6 +92,11 @@ class CInterface {
   int32_t Speed() const { return mSpeed; }
   void Speed(int32_t lngNewValue) { mSpeed = lngNewValue; }
 
+  /// Specifies the speed of the interface in bits per second, as wide as the platform gives
+  /// it: today's links pass the 32 bits of Speed (2.5 Gb/s reads there as a negative number).
+  uint64_t LinkSpeed() const { return mLinkSpeed; }
+  void LinkSpeed(uint64_t lngNewValue) { mLinkSpeed = lngNewValue; }
+
   /// Specifies the type of interface.
   int32_t InterfaceType() const { return mInterfaceType; }
   void InterfaceType(int32_t NewValue) { mInterfaceType = NewValue; }
@@ -109,6 +114,7 @@ class CInterface {
   std::string mInterfaceName{};
   int32_t mInterfaceIndex = 0;
   int32_t mInterfaceType = 0;
+  uint64_t mLinkSpeed = 0;
   int32_t mSpeed = 0;
   std::string mAdapterAddress{};
   int32_t mAdminStatus = 0;

@@ -15,8 +15,14 @@ std::shared_ptr<CInterface> CInterfaces::Item(const std::string& vntIndexKey) {
   return mCol.Item(vntIndexKey);
 }
 
-int32_t CInterfaces::Count() const { return mCol.Count(); }
+int32_t CInterfaces::Count() const {
+  return mCol.Count();
+}
 
-void CInterfaces::Remove(int32_t vntIndexKey) { mCol.Remove(vntIndexKey); }
+void CInterfaces::Remove(int32_t vntIndexKey) {
+  mCol.Remove(vntIndexKey);
+}
 
-void CInterfaces::Remove(const std::string& vntIndexKey) { mCol.Remove(vntIndexKey); }
+void CInterfaces::Remove(const std::string& vntIndexKey) {
+  mCol.Remove(vntIndexKey);
+}

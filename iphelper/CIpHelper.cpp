@@ -1,11 +1,11 @@
 #include "iphelper/CIpHelper.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "runtime/LittleEndian.h"
-#include "runtime/Narrow.h"
 #include "runtime/Text.h"
 #include "runtime/Uptime.h"
 
@@ -92,15 +92,30 @@ std::shared_ptr<CInterface> RecordOf(const uint8_t* row, const Now& now) {
   r->OutputQueueLength(ReadI32(row + kOutQLen));
   r->UnicastPacketsSent(ReadI32(row + kOutUcastPkts));
   r->Speed(ReadI32(row + kSpeed));
+  r->LinkSpeed(ReadU32(row + kSpeed));
   r->InterfaceType(ReadI32(row + kType));
   r->InterfaceName(InterfaceName(row));
   return r;
 }
 
+// Calls `take` with each row, trusting the count only as far as the buffer holds whole rows.
+template <class Take>
+void ForEachRow(const std::vector<uint8_t>& buffer, Take take) {
+  int64_t rows = ReadI32(buffer.data());
+  int64_t fit = (buffer.size() - IfTable::kHeaderSize) / IfTable::kRowSize;
+  for (int64_t n = 1; n <= rows && n <= fit; ++n)
+    take(buffer.data() + IfTable::kHeaderSize + IfTable::kRowSize * (n - 1));
+}
+
 }  // namespace
 
 CIpHelper::CIpHelper(GetIfTableFn getIfTable, MsgBoxFn msgBox)
-    : getIfTable_(std::move(getIfTable)), msgBox_(std::move(msgBox)) {}
+    : CIpHelper(std::move(getIfTable), nullptr, std::move(msgBox)) {}
+
+CIpHelper::CIpHelper(GetIfTableFn getIfTable, ReadIfCountersFn readCounters, MsgBoxFn msgBox)
+    : getIfTable_(std::move(getIfTable)),
+      readCounters_(std::move(readCounters)),
+      msgBox_(std::move(msgBox)) {}
 
 void CIpHelper::Interfaces(std::shared_ptr<CInterfaces> vData) {
   mcolInterfaces = std::move(vData);
@@ -113,40 +128,79 @@ std::shared_ptr<CInterfaces> CIpHelper::Interfaces() {
   return mcolInterfaces;
 }
 
-void CIpHelper::LoadInterfaces() {
-  uint32_t size = 0;
-  mlngBytesReceived = 0;
-  mlngBytesSent = 0;
-
-  if (getIfTable_(nullptr, &size, 0) == IfTable::ERROR_NOT_SUPPORTED) {
-    if (!messageBoxOpen_) {
-      messageBoxOpen_ = true;
-      struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-      } reset{messageBoxOpen_};
-      msgBox_(kNotSupported, kTitle);
-    }
+void CIpHelper::ReadCounters() {
+  if (!readCounters_) {
+    if (ReadTable()) CountTableRows();
     return;
   }
+  const uint32_t result = readCounters_(counters_);
+  if (result == IfTable::ERROR_NOT_SUPPORTED) NotSupported();
+  if (result == IfTable::NO_ERROR) counts_.Advance(counters_);
+}
 
+void CIpHelper::LoadInterfaces() {
+  if (!ReadTable()) return;
+  auto collection = mcolInterfaces;
+  const Now now = Now::Read();
+  ForEachRow(buffer_, [&](const uint8_t* row) {
+    auto objInterface = RecordOf(row, now);
+    collection->Add(objInterface);
+  });
+  Count(collection);
+}
+
+// Both calls of the table; false, with nothing to read, where either fails.
+bool CIpHelper::ReadTable() {
+  uint32_t size = 0;
+  if (getIfTable_(nullptr, &size, 0) == IfTable::ERROR_NOT_SUPPORTED) {
+    NotSupported();
+    return false;
+  }
   // Zeroed still: a table that shrank since the size call fills less than it, and only the
   // count of its header says how much. An empty one is no buffer, whatever room it kept.
   buffer_.assign(size, 0);
   uint32_t filled = size;
-  if (getIfTable_(size ? buffer_.data() : nullptr, &filled, 0) != IfTable::NO_ERROR) return;
-  if (buffer_.size() < IfTable::kHeaderSize) return;
+  if (getIfTable_(size ? buffer_.data() : nullptr, &filled, 0) != IfTable::NO_ERROR) return false;
+  return buffer_.size() >= IfTable::kHeaderSize;
+}
 
-  // The count is trusted only as far as the buffer holds whole rows.
-  int64_t rows = ReadI32(buffer_.data());
-  int64_t fit = (buffer_.size() - IfTable::kHeaderSize) / IfTable::kRowSize;
-  auto collection = mcolInterfaces;
-  const Now now = Now::Read();
-  for (int64_t n = 1; n <= rows && n <= fit; ++n) {
-    const uint8_t* row = buffer_.data() + IfTable::kHeaderSize + IfTable::kRowSize * (n - 1);
-    auto objInterface = RecordOf(row, now);
-    mlngBytesReceived = WrappingAdd(mlngBytesReceived, ReadI32(row + IfTable::kInOctets));
-    mlngBytesSent = WrappingAdd(mlngBytesSent, ReadI32(row + IfTable::kOutOctets));
-    collection->Add(objInterface);
+void CIpHelper::CountTableRows() {
+  counters_.rows.clear();
+  counters_.counterBits = 32;
+  ForEachRow(buffer_, [&](const uint8_t* row) {
+    counters_.rows.push_back({.index = ReadU32(row + IfTable::kIndex),
+                              .inOctets = ReadU32(row + IfTable::kInOctets),
+                              .outOctets = ReadU32(row + IfTable::kOutOctets)});
+  });
+  counts_.Advance(counters_);
+}
+
+// The totals from the counters of the moment the records were made, and each record's speed
+// as wide as the counters give it.
+void CIpHelper::Count(const std::shared_ptr<CInterfaces>& records) {
+  if (!readCounters_) {
+    CountTableRows();
+    return;
   }
+  if (readCounters_(counters_) != IfTable::NO_ERROR) return;
+  counts_.Advance(counters_);
+  std::vector<std::pair<uint32_t, uint64_t>> speeds;
+  for (const IfCounterRow& row : counters_.rows)
+    if (row.speed != 0) speeds.emplace_back(row.index, row.speed);
+  std::ranges::sort(speeds);
+  for (const auto& record : *records) {
+    const auto index = static_cast<uint32_t>(record->InterfaceIndex());
+    auto found = std::ranges::lower_bound(speeds, std::pair<uint32_t, uint64_t>{index, 0});
+    if (found != speeds.end() && found->first == index) record->LinkSpeed(found->second);
+  }
+}
+
+void CIpHelper::NotSupported() {
+  if (messageBoxOpen_) return;
+  messageBoxOpen_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{messageBoxOpen_};
+  msgBox_(kNotSupported, kTitle);
 }

@@ -42,6 +42,7 @@ std::unique_ptr<Form> Created(std::unique_ptr<Form> form) {
 Main::Main(MainPlatform platform)
     : forms_(platform.forms),
       getIfTable_(std::move(platform.getIfTable)),
+      readCounters_(std::move(platform.readCounters)),
       mod_(std::move(platform.registry), platform.os, std::move(platform.setWindowPos)),
       form_(Created(forms_.CreateForm(MainLayout(), *this))),
       tray_(*form_, forms_, std::move(platform.shellNotifyIcon)) {}
@@ -112,7 +113,8 @@ void Main::Form_Load() {
   Skip([&] { Place(); });
   Skip([&] {
     IpHelper = std::make_shared<CIpHelper>(
-        getIfTable_, [&forms = forms_](const std::string& prompt, const std::string& title) {
+        getIfTable_, readCounters_,
+        [&forms = forms_](const std::string& prompt, const std::string& title) {
           forms.MsgBox(prompt, title);
         });
   });
@@ -238,11 +240,11 @@ void Main::Timer1_Timer() {
 void Main::tmrGraph_Timer() {
   if (!form_->Visible()) return;
   CIpHelper& ip = Ip();
-  const int32_t s = ip.BytesSent();
-  const int32_t r = ip.BytesReceived();
+  const uint64_t s = ip.BytesSent();
+  const uint64_t r = ip.BytesReceived();
   sampler_.Compare(s, r);
-  Controls("lblBPSr").Caption(FormatDecimal(-int64_t{sampler_.ReceivedDelta()}));
-  Controls("lblBPSs").Caption(FormatDecimal(-int64_t{sampler_.SentDelta()}));
+  Controls("lblBPSr").Caption(FormatDecimal(-sampler_.ReceivedDelta()));
+  Controls("lblBPSs").Caption(FormatDecimal(-sampler_.SentDelta()));
   forms_.DoEvents();
   // A handler that ran meanwhile may have ended the program.
   if (ended_) return;

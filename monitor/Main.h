@@ -10,6 +10,7 @@
 #include "monitor/TrafficSampler.h"
 #include "monitor/TrayIcon.h"
 #include "platform/Forms.h"
+#include "platform/IfCounters.h"
 #include "platform/IfTable.h"
 #include "platform/NotifyIcon.h"
 #include "platform/OsServices.h"
@@ -21,6 +22,8 @@
 struct MainPlatform {
   FormsRuntime& forms;
   GetIfTableFn getIfTable;
+  // The interfaces' counters for the totals; none: they are taken from the table's rows.
+  ReadIfCountersFn readCounters;
   ShellNotifyIconFn shellNotifyIcon;
   SetWindowPosFn setWindowPos;
   std::shared_ptr<RegistryApi> registry;
@@ -75,6 +78,7 @@ class Main : public FormEventSink {
 
   FormsRuntime& forms_;
   GetIfTableFn getIfTable_;
+  ReadIfCountersFn readCounters_;
   modEnum mod_;
   std::unique_ptr<Form> form_;
   TrayIcon tray_;

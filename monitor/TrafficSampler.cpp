@@ -1,20 +1,20 @@
 #include "monitor/TrafficSampler.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
-
-#include "runtime/Narrow.h"
 
 std::shared_ptr<Collection<int32_t>> TrafficSampler::History() {
   if (!mHistory) mHistory = std::make_shared<Collection<int32_t>>();
   return mHistory;
 }
 
-int32_t TrafficSampler::SampleOf(int32_t receivedDelta) {
-  // |INT32_MIN| does not fit either: 64 bits hold every case before the clamp.
-  int64_t sample = std::llabs(int64_t{receivedDelta}) + 5;
-  return static_cast<int32_t>(std::min<int64_t>(sample, std::numeric_limits<int32_t>::max()));
+int32_t TrafficSampler::SampleOf(int64_t receivedDelta) {
+  constexpr int64_t kLargest = std::numeric_limits<int32_t>::max();
+  // |INT64_MIN| fits no int64_t: the magnitude is taken only below the clamp.
+  const int64_t magnitude = receivedDelta < -kLargest || receivedDelta > kLargest
+                                ? kLargest
+                                : (receivedDelta < 0 ? -receivedDelta : receivedDelta);
+  return static_cast<int32_t>(std::min(magnitude + 5, kLargest));
 }
 
 void TrafficSampler::AppendSample() {
@@ -23,11 +23,18 @@ void TrafficSampler::AppendSample() {
   history->Remove(1);
 }
 
-void TrafficSampler::Compare(int32_t bytesSent, int32_t bytesReceived) {
+// The totals never go back; were one to, the difference would be no traffic, not negative.
+int64_t TrafficSampler::DeltaOf(uint64_t previous, uint64_t current) {
+  if (current <= previous) return 0;
+  constexpr uint64_t kLargest = std::numeric_limits<int64_t>::max();
+  return -static_cast<int64_t>(std::min(current - previous, kLargest));
+}
+
+void TrafficSampler::Compare(uint64_t bytesSent, uint64_t bytesReceived) {
   if (mPrevBytesReceived == 0) mPrevBytesReceived = bytesReceived;
   if (mPrevBytesSent == 0) mPrevBytesSent = bytesSent;
-  mReceivedDelta = WrappingSub(mPrevBytesReceived, bytesReceived);
-  mSentDelta = WrappingSub(mPrevBytesSent, bytesSent);
+  mReceivedDelta = DeltaOf(mPrevBytesReceived, bytesReceived);
+  mSentDelta = DeltaOf(mPrevBytesSent, bytesSent);
   mPrevBytesReceived = bytesReceived;
   mPrevBytesSent = bytesSent;
 }

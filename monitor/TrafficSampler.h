@@ -6,8 +6,8 @@
 #include "runtime/Collection.h"
 
 // The received-traffic samples and the totals and differences that the graph tick carries from
-// one visible tick to the next. Differences are taken modulo 2^32, so a counter that wraps
-// between two ticks still gives the bytes that passed.
+// one visible tick to the next. The totals only grow (CIpHelper counts them so), so a
+// difference is never negative, however long the window was hidden.
 class TrafficSampler {
  public:
   static constexpr int32_t kHistorySize = 100;
@@ -19,21 +19,21 @@ class TrafficSampler {
   void AppendSample();
 
   // Takes the totals of one visible graph tick: a previous total of 0 counts as not seen yet.
-  void Compare(int32_t bytesSent, int32_t bytesReceived);
+  void Compare(uint64_t bytesSent, uint64_t bytesReceived);
 
-  int32_t PrevBytesReceived() const { return mPrevBytesReceived; }
-  int32_t PrevBytesSent() const { return mPrevBytesSent; }
-  // Previous total minus current total.
-  int32_t ReceivedDelta() const { return mReceivedDelta; }
-  int32_t SentDelta() const { return mSentDelta; }
+  // Previous total minus current total: zero or negative.
+  int64_t ReceivedDelta() const { return mReceivedDelta; }
+  int64_t SentDelta() const { return mSentDelta; }
 
   // The sample recorded for a received difference.
-  static int32_t SampleOf(int32_t receivedDelta);
+  static int32_t SampleOf(int64_t receivedDelta);
 
  private:
+  static int64_t DeltaOf(uint64_t previous, uint64_t current);
+
   std::shared_ptr<Collection<int32_t>> mHistory;
-  int32_t mPrevBytesReceived = 0;
-  int32_t mPrevBytesSent = 0;
-  int32_t mReceivedDelta = 0;
-  int32_t mSentDelta = 0;
+  uint64_t mPrevBytesReceived = 0;
+  uint64_t mPrevBytesSent = 0;
+  int64_t mReceivedDelta = 0;
+  int64_t mSentDelta = 0;
 };

@@ -53,13 +53,24 @@ TrayIcon::TrayIcon(Form& form, FormsRuntime& forms, ShellNotifyIconFn shellNotif
 
 // The labels' text is the trimmed pattern, but a grouped number begins with its sign or a digit
 // and ends with a digit: there is never a space to trim.
-std::string TrayIcon::TotalText(int32_t total, const std::string& groupSeparator) {
+std::string TrayIcon::TotalText(uint64_t total, const std::string& groupSeparator) {
   return FormatGrouped(total, groupSeparator);
 }
 
-std::string TrayIcon::TooltipText(int32_t bytesReceived, int32_t bytesSent,
+std::string TrayIcon::TooltipText(uint64_t bytesReceived, uint64_t bytesSent,
                                   const std::string& groupSeparator) {
-  return TooltipOf(TotalText(bytesReceived, groupSeparator), TotalText(bytesSent, groupSeparator));
+  return TooltipOf(bytesReceived, bytesSent, TotalText(bytesReceived, groupSeparator),
+                   TotalText(bytesSent, groupSeparator));
+}
+
+// The field holds both totals with their digit groups up to 999,999,999,999 each. Past that
+// the fixed-length field would cut the second one short, a wrong figure: both then go without
+// groups, which keeps them whole up to 15 digits each.
+std::string TrayIcon::TooltipOf(uint64_t bytesReceived, uint64_t bytesSent,
+                                const std::string& receivedText, const std::string& sentText) {
+  std::string tip = TooltipOf(receivedText, sentText);
+  if (tip.size() <= kTipSize) return tip;
+  return TooltipOf(TotalText(bytesReceived, ""), TotalText(bytesSent, ""));
 }
 
 std::string TrayIcon::TooltipOf(const std::string& receivedText, const std::string& sentText) {
@@ -87,9 +98,9 @@ void TrayIcon::Register(const CIpHelper* ipHelper) {
 }
 
 void TrayIcon::RefreshTrayIcon(CIpHelper& IpHelper) {
-  IpHelper.Interfaces();
-  const int32_t received = IpHelper.BytesReceived();
-  const int32_t sent = IpHelper.BytesSent();
+  IpHelper.ReadCounters();
+  const uint64_t received = IpHelper.BytesReceived();
+  const uint64_t sent = IpHelper.BytesSent();
   const std::string separator = forms_.DigitGroupSeparator();
   // Formatted once for the labels and the tooltip alike.
   const std::string receivedText = TotalText(received, separator);
@@ -108,7 +119,7 @@ void TrayIcon::RefreshTrayIcon(CIpHelper& IpHelper) {
   mTrayData.hIcon = images.Picture(image);
   mIconBytesReceived = received;
   mIconBytesSent = sent;
-  SetTip(TooltipOf(receivedText, sentText));
+  SetTip(TooltipOf(received, sent, receivedText, sentText));
   Send(NotifyIcon::NIM_MODIFY);
 }
 

@@ -22,23 +22,21 @@ class TrayIcon {
   // Fills the record field by field and adds the icon. A field whose step fails stays zero and
   // the rest goes on; ipHelper may be null, which fails the tooltip's step only.
   void Register(const CIpHelper* ipHelper);
-  // Re-reads the table, writes the total labels and, unless the icon is idle and nothing
+  // Re-reads the counters, writes the total labels and, unless the icon is idle and nothing
   // changed, sends the new picture and tooltip.
   void RefreshTrayIcon(CIpHelper& IpHelper);
   // Removes the icon; removing it again does no harm.
   void Remove();
 
-  const NOTIFYICONDATA& TrayData() const { return mTrayData; }
-  int32_t IconBytesReceived() const { return mIconBytesReceived; }
-  int32_t IconBytesSent() const { return mIconBytesSent; }
-
   // A total as the labels and the tooltip show it: digit groups in the locale, empty for 0.
-  static std::string TotalText(int32_t total, const std::string& groupSeparator);
-  static std::string TooltipText(int32_t bytesReceived, int32_t bytesSent,
+  static std::string TotalText(uint64_t total, const std::string& groupSeparator);
+  static std::string TooltipText(uint64_t bytesReceived, uint64_t bytesSent,
                                  const std::string& groupSeparator);
 
  private:
   // The tooltip of totals already formatted.
+  static std::string TooltipOf(uint64_t bytesReceived, uint64_t bytesSent,
+                               const std::string& receivedText, const std::string& sentText);
   static std::string TooltipOf(const std::string& receivedText, const std::string& sentText);
   void SetTip(const std::string& text);
   void Send(uint32_t message);
@@ -52,6 +50,6 @@ class TrayIcon {
   // The tooltip as 64 characters, code points, converted into the record's ANSI field on
   // every call; a fixed-length text starts as NULs.
   std::u32string mTip = std::u32string(sizeof mTrayData.szTip, U'\0');
-  int32_t mIconBytesReceived = 0;
-  int32_t mIconBytesSent = 0;
+  uint64_t mIconBytesReceived = 0;
+  uint64_t mIconBytesSent = 0;
 };

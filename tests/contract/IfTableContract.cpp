@@ -213,17 +213,19 @@ TEST_P(IfTableContract, NoSizeGives87AndWritesNothing) {
   EXPECT_TRUE(AllCanaries(buffer));
 }
 
-// The core over the implementation: every row becomes a record, and the totals are their sums.
+// The core over the implementation: every row becomes a record, the totals start from the sums
+// of their counters, unsigned, and grow by what flowed.
 TEST_P(IfTableContract, TheCoreReadsEveryRowAndTotalsThem) {
   std::vector<std::string> messages;
   CIpHelper ipHelper(
       table, [&](const std::string& prompt, const std::string&) { messages.push_back(prompt); });
   const auto interfaces = ipHelper.Interfaces();
-  const int32_t received = ipHelper.BytesReceived(), sent = ipHelper.BytesSent();
-  int32_t sumReceived = 0, sumSent = 0, loopbacks = 0;
+  const uint64_t received = ipHelper.BytesReceived(), sent = ipHelper.BytesSent();
+  uint64_t sumReceived = 0, sumSent = 0;
+  int32_t loopbacks = 0;
   for (const auto& record : *interfaces) {
-    sumReceived = WrappingAdd(sumReceived, record->OctetsReceived());
-    sumSent = WrappingAdd(sumSent, record->OctetsSent());
+    sumReceived += static_cast<uint32_t>(record->OctetsReceived());
+    sumSent += static_cast<uint32_t>(record->OctetsSent());
     loopbacks += record->InterfaceType() == IF_TYPE_SOFTWARE_LOOPBACK;
   }
   EXPECT_GE(interfaces->Count(), 1);
@@ -234,8 +236,8 @@ TEST_P(IfTableContract, TheCoreReadsEveryRowAndTotalsThem) {
 
   ASSERT_TRUE(GetParam().sendLoopback(200000));
   ipHelper.Interfaces();
-  EXPECT_GE(static_cast<uint32_t>(WrappingSub(ipHelper.BytesReceived(), received)), 200000u);
-  EXPECT_GE(static_cast<uint32_t>(WrappingSub(ipHelper.BytesSent(), sent)), 200000u);
+  EXPECT_GE(ipHelper.BytesReceived() - received, 200000u);
+  EXPECT_GE(ipHelper.BytesSent() - sent, 200000u);
 }
 
 // A table that cannot be read gives the core's message box once per read where the size call

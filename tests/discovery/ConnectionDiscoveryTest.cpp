@@ -17,10 +17,32 @@ TEST_F(DiscoveryTest, TheMatchedConnectionShowsItsNameAndSpeed) {
       {5500000, "Office LAN\n (6 Mbps)"},
       {400000, "Office LAN\n (0 Mbps)"},
       {0, "Office LAN"},
-      {0x80000000u, "Office LAN"},  // negative
+      {0x80000000u, "Office LAN\n (2147 Mbps)"},  // the field is unsigned
+      {0xFFFFFFFFu, "Office LAN\n (4295 Mbps)"},
   };
   for (const Case& c : cases) {
     Table({Interface("Example NIC", kUp, c.speed)});
+    EXPECT_EQ(Discover(), c.caption) << "speed " << c.speed;
+  }
+}
+
+// Where the platform reads the speed wider than the table's 32 bits, the caption has it whole.
+TEST_F(DiscoveryTest, TodaysLinkSpeedsComeFromThePlatformsWideRead) {
+  AddNetwork("1", "Example NIC", "Office LAN");
+  struct Case {
+    uint64_t speed;
+    const char* caption;
+  } cases[] = {
+      {10000000, "Office LAN\n (10 Mbps)"},       {1000000000, "Office LAN\n (1000 Mbps)"},
+      {2500000000, "Office LAN\n (2500 Mbps)"},   {5000000000, "Office LAN\n (5000 Mbps)"},
+      {10000000000, "Office LAN\n (10000 Mbps)"}, {25000000000, "Office LAN\n (25000 Mbps)"},
+      {40000000000, "Office LAN\n (40000 Mbps)"}, {100000000000, "Office LAN\n (100000 Mbps)"},
+  };
+  for (const Case& c : cases) {
+    IfRow row = Interface("Example NIC", kUp, static_cast<uint32_t>(c.speed));  // as it wraps
+    row.index = 3;
+    Table({row});
+    linkSpeeds = {{3, c.speed}};
     EXPECT_EQ(Discover(), c.caption) << "speed " << c.speed;
   }
 }

@@ -141,12 +141,22 @@ class DiscoveryTest : public ::testing::Test {
   }
 
   void Table(const std::vector<IfRow>& rows) { table.sequence = {IfTableBuilder::Build(rows)}; }
+  // The speeds of the platform's counter read, by interface index; none: no counter read.
+  std::map<uint32_t, uint64_t> linkSpeeds;
 
   // Runs discovery with the module's one object, as the program does at every start.
   std::string Discover() {
     if (!module) module = std::make_unique<modEnum>(store, os, nullptr);
+    ReadIfCountersFn counters;
+    if (!linkSpeeds.empty())
+      counters = [this](IfCounterTable& t) {
+        t.rows.clear();
+        for (const auto& [index, speed] : linkSpeeds)
+          t.rows.push_back({.index = index, .link = index, .speed = speed});
+        return IfTable::NO_ERROR;
+      };
     CIpHelper IpHelper([this](uint8_t* p, uint32_t* s, int32_t o) { return table(p, s, o); },
-                       [](const std::string&, const std::string&) {});
+                       counters, [](const std::string&, const std::string&) {});
     events.clear();
     lblType.caption.clear();
     module->EnumNetworkConnections(IpHelper, lblType);

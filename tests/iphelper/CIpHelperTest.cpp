@@ -36,12 +36,14 @@ class Reader : public ::testing::Test {
   std::vector<Box> boxes_;
 };
 
+// An empty collection, and the totals where they were: a failed read counts nothing, and
+// takes nothing away.
 void ExpectEmptyRead(CIpHelper& helper, const std::shared_ptr<CInterfaces>& col,
-                     const std::string& context) {
+                     const std::string& context, uint64_t received = 0, uint64_t sent = 0) {
   ASSERT_NE(col, nullptr) << context;
   EXPECT_EQ(col->Count(), 0) << context;
-  EXPECT_EQ(helper.BytesReceived(), 0) << context;
-  EXPECT_EQ(helper.BytesSent(), 0) << context;
+  EXPECT_EQ(helper.BytesReceived(), received) << context;
+  EXPECT_EQ(helper.BytesSent(), sent) << context;
 }
 
 TEST_F(Reader, TotalsAreZeroBeforeTheFirstReadAndForZeroRows) {
@@ -158,20 +160,23 @@ TEST_F(Reader, AddressDescriptionAndNameConversions) {
   }
 }
 
-TEST_F(Reader, CountersReadSignedAndTotalsWrap) {
+// The totals start from the rows' sums, unsigned and in 64 bits, while the records keep the
+// fields' 32 bits read as signed.
+TEST_F(Reader, RecordsReadSignedAndTotalsStartFromTheUnsignedSums) {
   struct Case {
     std::vector<uint32_t> in, out;
-    int32_t received, sent;
+    uint64_t received, sent;
   } cases[] = {
       {{100, 200}, {5, 0}, 300, 5},
-      {{0x80000000u}, {0xFFFFFFFFu}, INT32_MIN, -1},
-      {{0x7FFFFFFFu, 1}, {0xFFFFFFFFu, 2}, INT32_MIN, 1},
-      {{0xFFFFFFFFu, 0xFFFFFFFFu, 3}, {0, 0, 0}, 1, 0},
+      {{0x80000000u}, {0xFFFFFFFFu}, 0x80000000u, 0xFFFFFFFFu},
+      {{0x7FFFFFFFu, 1}, {0xFFFFFFFFu, 2}, 0x80000000u, 0x100000001u},
+      {{0xFFFFFFFFu, 0xFFFFFFFFu, 3}, {0, 0, 0}, 0x200000001u, 0},
   };
   for (const Case& c : cases) {
     std::vector<IfRow> rows;
     for (size_t i = 0; i < c.in.size(); ++i) {
       IfRow row;
+      row.index = static_cast<uint32_t>(i + 1);
       row.inOctets = c.in[i];
       row.outOctets = c.out[i];
       rows.push_back(row);
@@ -207,7 +212,7 @@ TEST_F(Reader, NotSupportedShowsTheBoxOnEveryReadAndReadsEmpty) {
   ASSERT_EQ(helper.BytesReceived(), 100);
   platform_.firstResult = ERROR_NOT_SUPPORTED;
   for (int read = 1; read <= 3; ++read) {
-    ExpectEmptyRead(helper, helper.Interfaces(), "read " + std::to_string(read));
+    ExpectEmptyRead(helper, helper.Interfaces(), "read " + std::to_string(read), 100);
     ASSERT_EQ(boxes_.size(), static_cast<size_t>(read));
     EXPECT_EQ(boxes_.back().prompt, "IP Helper is not supported by this system.");
     EXPECT_EQ(boxes_.back().title, "Wirewatch");
@@ -221,7 +226,7 @@ TEST_F(Reader, FailedSecondCallReadsEmptySilentlyAndTheNextReadRecovers) {
   helper.Interfaces();
   for (uint32_t failure : {ERROR_INSUFFICIENT_BUFFER, 31u, ERROR_NOT_SUPPORTED}) {
     platform_.fillFailures = {failure};
-    ExpectEmptyRead(helper, helper.Interfaces(), "second call " + std::to_string(failure));
+    ExpectEmptyRead(helper, helper.Interfaces(), "second call " + std::to_string(failure), 100, 7);
     auto next = helper.Interfaces();
     EXPECT_EQ(next->Count(), 1) << "after " << failure;
     EXPECT_EQ(helper.BytesReceived(), 100) << "after " << failure;
@@ -276,18 +281,18 @@ TEST_F(Reader, SuccessOnTheSizeCallStillMakesTheSecondCall) {
 }
 
 TEST_F(Reader, EarlierCollectionsKeepTheirOwnRecords) {
-  Rows({IfRow{.inOctets = 100}});
+  Rows({IfRow{.index = 1, .inOctets = 100}});
   CIpHelper helper = Make();
   auto first = helper.Interfaces();
   auto firstRecord = first->Item(1);
-  Rows({IfRow{.inOctets = 500}, IfRow{.inOctets = 1}});
+  Rows({IfRow{.index = 1, .inOctets = 500}, IfRow{.index = 2, .inOctets = 1}});
   auto second = helper.Interfaces();
   EXPECT_NE(first, second);
   ASSERT_EQ(first->Count(), 1);
   EXPECT_EQ(first->Item(1), firstRecord);
   EXPECT_EQ(firstRecord->OctetsReceived(), 100);
   EXPECT_EQ(second->Item(1)->OctetsReceived(), 500);
-  EXPECT_EQ(helper.BytesReceived(), 501);
+  EXPECT_EQ(helper.BytesReceived(), 500) << "the new interface adds nothing at its first read";
 }
 
 TEST_F(Reader, WrittenCollectionIsHeldUntilTheNextRead) {
@@ -304,7 +309,7 @@ TEST_F(Reader, WrittenCollectionIsHeldUntilTheNextRead) {
 TEST_F(Reader, NestedReadWhileTheBoxIsOpenOpensNoSecondBox) {
   platform_.firstResult = ERROR_NOT_SUPPORTED;
   std::shared_ptr<CInterfaces> nested;
-  int32_t nestedReceived = -1;
+  uint64_t nestedReceived = 1;
   CIpHelper* self = nullptr;
   int depth = 0;
   CIpHelper helper = Make([&] {
@@ -357,6 +362,77 @@ TEST_F(Reader, LastChangeIsTheDateTheStateWasEntered) {
     double date = helper.Interfaces()->Item(1)->LastChange();
     EXPECT_NEAR(date, NowAsOleDate() - c.secondsAgo * kSecond, 2 * kSecond) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A CIpHelper whose platform has a counter read of its own, beside the scripted table.
+class CounterReader : public Reader {
+ protected:
+  CIpHelper MakeWithCounters() {
+    return CIpHelper([this](uint8_t* p, uint32_t* s, int32_t o) { return platform_(p, s, o); },
+                     [this](IfCounterTable& table) {
+                       ++counterReads_;
+                       if (counterResult_ != NO_ERROR) return counterResult_;
+                       table.rows = counters_;
+                       return NO_ERROR;
+                     },
+                     [this](const std::string& prompt, const std::string& title) {
+                       boxes_.push_back({prompt, title});
+                     });
+  }
+
+  std::vector<IfCounterRow> counters_;
+  uint32_t counterResult_ = NO_ERROR;
+  int counterReads_ = 0;
+};
+
+TEST_F(CounterReader, ATickReadsTheCountersAndNoTable) {
+  Rows({IfRow{.index = 4, .inOctets = 1}});
+  counters_ = {{.index = 4, .link = 9, .inOctets = 5000000000, .outOctets = 7}};
+  CIpHelper helper = MakeWithCounters();
+  helper.ReadCounters();
+  counters_[0].inOctets += 1000;
+  helper.ReadCounters();
+  EXPECT_EQ(platform_.calls, 0);
+  EXPECT_EQ(counterReads_, 2);
+  EXPECT_EQ(helper.BytesReceived(), 5000001000u);
+  EXPECT_EQ(helper.BytesSent(), 7u);
+}
+
+// The records come from the table; their wide speed, and the totals, from the counters of the
+// same moment.
+TEST_F(CounterReader, RecordsTakeTheWideSpeedOfTheirIndex) {
+  Rows({IfRow{.index = 4, .speed = 1410065408}, IfRow{.index = 6, .speed = 100000000}});
+  counters_ = {{.index = 4, .link = 1, .inOctets = 10, .speed = 10000000000},
+               {.index = 6, .link = 2, .inOctets = 20}};
+  CIpHelper helper = MakeWithCounters();
+  auto col = helper.Interfaces();
+  ASSERT_EQ(col->Count(), 2);
+  EXPECT_EQ(col->Item(1)->LinkSpeed(), 10000000000u);
+  EXPECT_EQ(col->Item(1)->Speed(), 1410065408) << "the table's own field stays as it was";
+  EXPECT_EQ(col->Item(2)->LinkSpeed(), 100000000u) << "no wide speed: the field's";
+  EXPECT_EQ(helper.BytesReceived(), 30u);
+}
+
+TEST_F(CounterReader, ACounterReadThatFailsCountsNothingAndNotSupportedSaysSo) {
+  counters_ = {{.index = 1, .link = 1, .inOctets = 100}};
+  CIpHelper helper = MakeWithCounters();
+  helper.ReadCounters();
+  counterResult_ = 31;
+  counters_[0].inOctets = 400;
+  helper.ReadCounters();
+  EXPECT_EQ(helper.BytesReceived(), 100u);
+  EXPECT_TRUE(boxes_.empty());
+  counterResult_ = ERROR_NOT_SUPPORTED;
+  helper.ReadCounters();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].prompt, "IP Helper is not supported by this system.");
+  counterResult_ = NO_ERROR;
+  helper.ReadCounters();
+  EXPECT_EQ(helper.BytesReceived(), 400u) << "what flowed meanwhile counts at the next good read";
 }
 
 }  // namespace

@@ -93,11 +93,14 @@ struct Rig {
   Seen Read(double& ms) {
     auto began = Clock::now();
     Seen s{Source::None, 0, 0, {}};
-    for (const auto& r : *helper->Interfaces()) s.names.push_back(r->InterfaceName());
+    // The table's own sums, of the rows it holds now.
+    for (const auto& r : *helper->Interfaces()) {
+      s.names.push_back(r->InterfaceName());
+      s.in += r->OctetsReceived();
+      s.out += r->OctetsSent();
+    }
     ms = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
     s.source = table->LastSource();
-    s.in = helper->BytesReceived();
-    s.out = helper->BytesSent();
     return s;
   }
 };

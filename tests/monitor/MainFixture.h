@@ -14,7 +14,7 @@
 #include "support/FakeForms.h"
 
 // Main on the recording forms run time of a 1024 x 768 screen at 15 twips per pixel, with a
-// recording shell and SetWindowPos, one interface whose counters the test drives, and a
+// recording shell and SetWindowPos, one interface whose 64-bit counters the test drives, and a
 // registry and operating system with nothing in them. Start() creates Main and runs its start-up.
 struct MainRig {
   static constexpr uint32_t kDoubleClick = 515;
@@ -22,6 +22,7 @@ struct MainRig {
   void Start() {
     main = std::make_unique<Main>(MainPlatform{.forms = forms,
                                                .getIfTable = traffic.Fn(),
+                                               .readCounters = traffic.CountersFn(),
                                                .shellNotifyIcon = shell.Fn(),
                                                .setWindowPos = windowPos.Fn(),
                                                .registry = registry,

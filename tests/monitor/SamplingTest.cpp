@@ -18,7 +18,7 @@ class Sampling : public MainFixture {
     return Samples_t(all.end() - static_cast<ptrdiff_t>(n), all.end());
   }
   // Steady traffic: every read sees `perRead` more bytes each way.
-  void Steady(uint32_t perRead) {
+  void Steady(uint64_t perRead) {
     traffic.Set(1000000, 2000000);
     traffic.inPerRead = traffic.outPerRead = perRead;
   }
@@ -99,22 +99,23 @@ TEST_F(Sampling, AMinuteHiddenIsReportedAsOneDifference) {
   EXPECT_EQ(Last(1), Samples_t{121005});
 }
 
-// Differences are taken modulo 2^32, so a counter that passes 2^31 or wraps at 2^32 still gives
-// the bytes that passed; a sample that would not fit 32 bits is held at the largest value.
-TEST_F(Sampling, DifferencesWrapAndSamplesAreHeldAtTheLargestValue) {
+// The totals grow by what each interface's counters grew, so a difference is the bytes that
+// passed, past 2^31 and 2^32 alike, and never negative; a sample that would not fit 32 bits is
+// held at the largest value.
+TEST_F(Sampling, DifferencesAreTheBytesThatPassedAndSamplesAreHeldAtTheLargestValue) {
   struct Case {
     const char* name;
-    uint32_t before, after;  // the totals seen by two successive graph ticks
+    uint64_t before, after;  // the counters seen by two successive graph ticks
     const char* figure;
     int32_t sample;
   } cases[] = {
       {"steady", 1000000, 1001000, "1000", 1005},
       {"across 2^31", 0x7FFFFE0C, 0x800001F4, "1000", 1005},
-      {"across 2^32", 0xFFFFFE0C, 0x000001F4, "1000", 1005},
-      {"a total that falls", 1000000, 999000, "-1000", 1005},
+      {"across 2^32", 0xFFFFFE0C, 0x1000001F4, "1000", 1005},
+      {"a counter reset", 1000000, 999000, "0", 5},
       {"the largest sample", 1000000, 1000000 + 2147483642u, "2147483642", INT32_MAX},
       {"a sample past the largest", 1000000, 1000000 + 2147483643u, "2147483643", INT32_MAX},
-      {"half the counter range", 1000000, 1000000 + 0x80000000u, "2147483648", INT32_MAX},
+      {"5 GB in one read", 1000000, 5001000000, "5000000000", INT32_MAX},
       {"a previous total of 0", 0, 1000, "0", 5},
   };
   for (const Case& c : cases) {
@@ -133,6 +134,20 @@ TEST_F(Sampling, DifferencesWrapAndSamplesAreHeldAtTheLargestValue) {
     EXPECT_EQ(f.Samples().back(), c.sample) << c.name;
     EXPECT_EQ(f.forms.abandoned, 0) << c.name;
   }
+}
+
+// More than 2 GiB while hidden is one difference, as large as what flowed.
+TEST_F(Sampling, GigabytesWhileHiddenAreOneDifferenceNeverNegative) {
+  Steady(50000000);
+  Start();
+  ShowFromIcon();
+  forms.Advance(2450);
+  forms.Click("Main");
+  forms.Advance(60000);
+  ShowFromIcon();
+  forms.Advance(600);
+  EXPECT_EQ(Caption("lblBPSr"), "6050000000") << "121 reads of 50 MB";
+  EXPECT_EQ(Last(1), Samples_t{INT32_MAX});
 }
 
 // Another handler may run inside a tick: in the graph tick's pending events, or while the

@@ -8,7 +8,7 @@
 namespace {
 
 struct Totals {
-  uint32_t received, sent;
+  uint64_t received, sent;
 };
 
 struct ImageCase {
@@ -43,7 +43,7 @@ TEST_P(TrayImages, LastTickSendsItsPictureOrNothing) {
   EXPECT_EQ(std::memcmp(&sent[0].data, &shell.calls[0].data, offsetof(NOTIFYICONDATA, hIcon)), 0);
 }
 
-constexpr uint32_t kNearTop = 0x7FFFFFF0;
+constexpr uint64_t kNearTop = 0x7FFFFFF0;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrayImages,
@@ -56,10 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{"idle after received", {{100, 100}, {200, 100}, {200, 100}}, 1},
         ImageCase{"idle after sent", {{100, 100}, {100, 200}, {100, 200}}, 1},
         ImageCase{"idle on idle", {{100, 100}, {100, 100}, {100, 100}}, 0},
-        ImageCase{"received fell", {{500, 100}, {400, 100}}, 1},
-        ImageCase{"received fell while sent grew", {{500, 100}, {400, 200}}, 3},
-        ImageCase{"the fallen total is the reference", {{500, 100}, {400, 100}, {450, 100}}, 2},
-        ImageCase{"a total past 2^31 is negative", {{kNearTop, 100}, {kNearTop + 32, 200}}, 3},
+        // A counter that went back was reset: it adds nothing, and counts on from there.
+        ImageCase{"a counter reset", {{500, 100}, {400, 100}}, 1},
+        ImageCase{"a counter reset while sent grew", {{500, 100}, {400, 200}}, 3},
+        ImageCase{"counting on after a reset", {{500, 100}, {400, 100}, {450, 100}}, 2},
+        ImageCase{"a total past 2^31 still grows", {{kNearTop, 100}, {kNearTop + 32, 200}}, 4},
+        ImageCase{"a total past 2^32 still grows", {{0xFFFFFFF0, 100}, {0x100000010, 100}}, 2},
         ImageCase{"totals of 0 from start-up", {{0, 0}}, 1}),
     [](const ::testing::TestParamInfo<ImageCase>& param) {
       std::string name = param.param.name;
@@ -74,9 +76,10 @@ class Tray : public MainFixture {
   std::string LastTip() { return RecordingShell::Tip(shell.calls.back().data); }
 };
 
+// The totals only grow, so the cases come in growing order, one tick each.
 TEST_F(Tray, TotalsGoToTheLabelsAndTheTipGroupedInTheLocale) {
   struct Case {
-    uint32_t received, sent;
+    uint64_t received, sent;
     const char* separator;
     const char* receivedText;
     const char* sentText;
@@ -84,12 +87,11 @@ TEST_F(Tray, TotalsGoToTheLabelsAndTheTipGroupedInTheLocale) {
       {0, 0, ",", "", ""},
       {1234567, 89, ",", "1,234,567", "89"},
       {1234567, 1000, ".", "1.234.567", "1.000"},
-      {0x80000000u, 0xFFFFFFFFu, ",", "-2,147,483,648", "-1"},
+      {3245353034, 4294967301, ",", "3,245,353,034", "4,294,967,301"},
+      {999999999999, 999999999999, ",", "999,999,999,999", "999,999,999,999"},
   };
   for (const Case& c : cases) {
     forms.groupSeparator = c.separator;
-    traffic.Set(c.received, c.sent + 1);  // a change, so that the tip is sent
-    forms.Tick("Timer1");
     traffic.Set(c.received, c.sent);
     forms.Tick("Timer1");
     EXPECT_EQ(Caption("lblRecv"), c.receivedText);
@@ -117,39 +119,49 @@ TEST_F(Tray, IdleOnTheIdlePictureStillRewritesTheLabels) {
             (std::vector<std::string>{"Caption lblRecv=5,000", "Caption lblSent=7,000"}));
 }
 
-// The ANSI code page is UTF-8: a separator of several bytes makes the widest text longer than
-// the field, and the text is then cut on a character boundary so that the NUL stays inside.
-TEST_F(Tray, TheWidestTotalsKeepTheNulInsideTheField) {
+// Both lines stay whole as long as the field can hold them: with digit groups up to
+// 999,999,999,999 each, and past that without groups, up to 15 digits each. A separator of
+// several bytes (the ANSI code page is UTF-8) takes the groups away sooner.
+TEST(TrayTip, BothTotalsStayWholeAndTheNulInsideTheField) {
   struct Case {
-    uint32_t total;
+    uint64_t total;
     const char* separator;
+    const char* number;  // each line's, as shown
   } cases[] = {
-      {0x80000000u, ","},       // -2,147,483,648 twice: 58 bytes and the NUL
-      {0x80000000u, "\u202f"},  // the same text takes 70 bytes
-      {0x7FFFFFFFu, "\u202f"},  // 64 bytes would end inside a separator
-      {0x80000000u, "\u00a0\u00a0"},
+      {999999999999, ",", "999,999,999,999"},
+      {1000000000000, ",", "1000000000000"},
+      {999999999999999, ",", "999999999999999"},
+      {4294967, "\u202f", "4\u202f294\u202f967"},
+      {4294967295, "\u202f", "4294967295"},
+      {999999999999, "\u202f", "999999999999"},
+      {999999999999, "\u00a0\u00a0", "999999999999"},
   };
   for (const Case& c : cases) {
-    forms.groupSeparator = c.separator;
-    traffic.Set(c.total, c.total);
-    forms.Tick("Timer1");
-    const NOTIFYICONDATA& d = shell.calls.back().data;
-    const std::string full = "Bytes received: " + FormatGrouped(int32_t(c.total), c.separator) +
-                             "\r\nBytes sent: " + FormatGrouped(int32_t(c.total), c.separator);
-    const char* nul = static_cast<const char*>(std::memchr(d.szTip, 0, sizeof d.szTip));
-    ASSERT_NE(nul, nullptr) << "separator " << c.separator;
-    std::string shown(d.szTip, nul);
-    EXPECT_EQ(full.substr(0, shown.size()), shown) << "separator " << c.separator;
-    if (full.size() <= 63) {
-      EXPECT_EQ(shown, full);
-    } else {
-      // The cut leaves no part of a character behind.
-      EXPECT_NE(static_cast<unsigned char>(full[shown.size()]) & 0xC0, 0x80)
-          << "separator " << c.separator << ", cut after " << shown.size();
-    }
-    traffic.Set(0, 0);
-    forms.Tick("Timer1");
+    MainRig f;
+    f.Start();
+    f.forms.groupSeparator = c.separator;
+    f.traffic.Set(c.total, c.total);
+    f.forms.Tick("Timer1");
+    EXPECT_EQ(RecordingShell::Tip(f.shell.calls.back().data),
+              std::string("Bytes received: ") + c.number + "\r\nBytes sent: " + c.number)
+        << c.total << " with separator " << c.separator;
+    EXPECT_EQ(f.Caption("lblRecv"), FormatGrouped(c.total, c.separator)) << "the window groups";
   }
+}
+
+// Past 15 digits nothing keeps both whole: the text is cut on a character boundary so that the
+// NUL stays inside the field.
+TEST(TrayTip, TheWidestTotalsKeepTheNulInsideTheField) {
+  MainRig f;
+  f.Start();
+  f.traffic.Set(UINT64_MAX, UINT64_MAX);
+  f.forms.Tick("Timer1");
+  const NOTIFYICONDATA& d = f.shell.calls.back().data;
+  const char* nul = static_cast<const char*>(std::memchr(d.szTip, 0, sizeof d.szTip));
+  ASSERT_NE(nul, nullptr);
+  const std::string full = "Bytes received: 18446744073709551615\r\nBytes sent: ";
+  EXPECT_EQ(std::string(d.szTip, nul),
+            full + std::string("18446744073709551615").substr(0, 63 - full.size()));
 }
 
 }  // namespace

@@ -154,18 +154,30 @@ TEST_F(QtLabelTest, CaptionsFitTheirBoxes) {
       {"Bps", 375, 255, small},
       {"-2,147,483,648", 1335, 255, small},
       {"2147483647", 1335, 255, small},
+      // Totals and differences of today's links: a terabyte stays whole.
+      {"1,000,000,000,000", 1335, 255, small},
+      {"1000000000000", 1335, 255, small},
       {"Click here to HIDE", 2415, 375, tahoma},
       {"Local Area Connection - 100 Mbps", 2355, 495, standard},
+      {"Local Area Connection\n (100000 Mbps)", 2355, 495, standard},
   };
   FontCatalog fonts;
-  for (const Case& c : cases) {
-    const QFont font = fonts.Font(c.font);
-    const QRect box(0, 0, c.width / 15, c.height / 15);
-    const QRect needed = QFontMetrics(font).boundingRect(
-        box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromLatin1(c.caption));
-    EXPECT_TRUE(box.contains(needed))
-        << c.caption << " in " << font.family().toStdString() << ": needs " << needed.width() << "x"
-        << needed.height() << ", has " << box.width() << "x" << box.height();
+  for (int dpi : {96, 120, 144}) {
+    // Boxes and fonts both scale with the screen's dots per inch.
+    QImage device(1, 1, QImage::Format_ARGB32);
+    device.setDotsPerMeterX(qRound(dpi / 0.0254));
+    device.setDotsPerMeterY(qRound(dpi / 0.0254));
+    for (const Case& c : cases) {
+      const QFont font = fonts.Font(c.font);
+      const QRect box(0, 0, c.width * dpi / 1440, c.height * dpi / 1440);
+      const QRect needed = QFontMetrics(font, &device)
+                               .boundingRect(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                             QString::fromLatin1(c.caption));
+      EXPECT_TRUE(box.contains(needed))
+          << c.caption << " in " << font.family().toStdString() << " at " << dpi << " dpi: needs "
+          << needed.width() << "x" << needed.height() << ", has " << box.width() << "x"
+          << box.height();
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 #include "linux/LinuxIfTable.h"
 #include "linux_iftable/PrivateNetns.h"
 #include "monitor/TrafficSampler.h"
+#include "soak/LoopbackStream.h"
 
 namespace {
 
@@ -32,59 +33,6 @@ uint64_t LoCounter(const char* which) {
   return value;
 }
 
-// A TCP connection over 127.0.0.1 that carries `bytes` as fast as it goes, in two threads.
-class LoopbackStream {
- public:
-  explicit LoopbackStream(uint64_t bytes) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof at;
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&at), size) != 0 || listen(listener_, 1) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size) != 0)
-      throw std::runtime_error("no loopback listener");
-    receiver_ = std::thread([this] { Receive(); });
-    sender_ = std::thread([this, at, bytes] { Send(at, bytes); });
-  }
-  ~LoopbackStream() {
-    Join();
-    close(listener_);
-  }
-  void Join() {
-    if (sender_.joinable()) sender_.join();
-    if (receiver_.joinable()) receiver_.join();
-  }
-
-  std::atomic<uint64_t> received{0};
-  std::atomic<bool> done{false};
-  std::atomic<int> sendError{0};  // the errno that ended the sending early, or 0
-
- private:
-  void Send(sockaddr_in to, uint64_t bytes) {
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    std::vector<char> chunk(1 << 20, 'w');
-    if (connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) sendError = errno;
-    for (uint64_t sent = 0; sendError == 0 && sent < bytes;) {
-      ssize_t n = send(s, chunk.data(), std::min<uint64_t>(chunk.size(), bytes - sent), 0);
-      if (n <= 0) sendError = n < 0 ? errno : EPIPE;
-      sent += n > 0 ? static_cast<uint64_t>(n) : 0;
-    }
-    close(s);
-  }
-  void Receive() {
-    int s = accept(listener_, nullptr, nullptr);
-    std::vector<char> chunk(1 << 20);
-    for (ssize_t n; (n = recv(s, chunk.data(), chunk.size(), 0)) > 0;)
-      received += static_cast<uint64_t>(n);
-    close(s);
-    done = true;
-  }
-
-  int listener_;
-  std::thread sender_, receiver_;
-};
-
 // One datagram to 127.0.0.1, so that the totals are not 0: the graph tick takes a previous
 // total of 0 for "not seen yet".
 void Prime() {
@@ -97,8 +45,8 @@ void Prime() {
   close(s);
 }
 
-// The totals as the monitor sees them: 32-bit sums of the table's 32-bit counters, and the
-// differences its graph tick takes between them.
+// The totals as the monitor counts them from the table's 32-bit counters, and the differences
+// its graph tick takes between them.
 struct MonitorView {
   LinuxIfTable table;
   CIpHelper helper{table.Function(), [this](const std::string&, const std::string&) { ++boxes; }};
@@ -120,7 +68,7 @@ struct MonitorView {
   }
 };
 
-// More than 4 GiB pass over loopback while the table is read every 100 ms: the 32-bit totals
+// More than 4 GiB pass over loopback while the table is read every 100 ms: its 32-bit counters
 // wrap at least once, and the differences shown add up to what the kernel counted in 64 bits.
 TEST(LoopbackWrap, ShownDifferencesAddUpToTheKernelsCountersAcrossTheWrap) {
   InPrivateNetns([] {
@@ -151,7 +99,7 @@ TEST(LoopbackWrap, ShownDifferencesAddUpToTheKernelsCountersAcrossTheWrap) {
 
     ASSERT_GT(rxGrowth, k4GiB) << "the totals never wrapped";
     EXPECT_EQ(view.boxes, 0);
-    EXPECT_GE(view.smallestFigure, 0) << "a difference too large for the 32-bit figures";
+    EXPECT_GE(view.smallestFigure, 0) << "a negative difference";
     EXPECT_EQ(static_cast<uint64_t>(view.received), rxGrowth);
     EXPECT_EQ(static_cast<uint64_t>(view.sent), txGrowth);
   });

@@ -70,10 +70,11 @@ TEST_F(Win32PaintTest, CaptionsFitInsideTheirBoxes) {
     const char* label;
     const char* caption;
   } cases[] = {
-      {"lblRecv", "-2,147,483,648"},
-      {"lblSent", "-2,147,483,648"},
-      {"lblBPSr", "-2147483648"},
-      {"lblBPSs", "-2147483648"},
+      // Totals and differences of today's links: a terabyte stays whole.
+      {"lblRecv", "1,000,000,000,000"},
+      {"lblSent", "1,000,000,000,000"},
+      {"lblBPSr", "1000000000000"},
+      {"lblBPSs", "1000000000000"},
       {"Label9", "Received"},
       {"Label7", "Sent"},
       {"Label4", "Bytes"},

@@ -46,6 +46,7 @@ struct WrapRig : MainRig {
   void StartWith(GetIfTableFn table) {
     main = std::make_unique<Main>(MainPlatform{.forms = forms,
                                                .getIfTable = std::move(table),
+                                               .readCounters = {},
                                                .shellNotifyIcon = shell.Fn(),
                                                .setWindowPos = windowPos.Fn(),
                                                .registry = registry,
