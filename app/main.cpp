@@ -10,6 +10,7 @@
 #include "linux/mirror/ProgramRegistry.h"
 #include "linux/system/LinuxOsServices.h"
 #include "qt/desktop/DisplayOpening.h"
+#include "qt/desktop/QtMessages.h"
 #include "qt/desktop/SessionDisplay.h"
 #include "qt/forms/QtFormsRuntime.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     return reply->status;
   }
   SessionDisplay::PreferX11WhereReachable();
+  QtMessages::Install();
   DisplayOpening opening;
   QtFormsRuntime forms(argc, argv);
   opening.Opened();

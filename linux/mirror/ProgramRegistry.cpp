@@ -11,6 +11,7 @@ namespace {
 // key, a key opened without the right, a bad handle or argument).
 bool StoreFailed(int32_t result) {
   return result == SqliteRegistry::ERROR_REGISTRY_IO_FAILED ||
+         result == SqliteRegistry::ERROR_DISK_FULL ||
          result == SqliteRegistry::ERROR_REGISTRY_CORRUPT ||
          result == SqliteRegistry::ERROR_OUTOFMEMORY;
 }
@@ -33,8 +34,17 @@ RegistryApi& ProgramRegistry::Target() {
   else if (opened.store->ReadOnly())
     UserNotice::Say("the store " + path_ +
                     " is only read: " + StoreFile::Reason(path_, Registry::ERROR_ACCESS_DENIED));
-  if (opened.store && !opened.store->ReadOnly()) NetworkCardMirror().Update(*opened.store);
+  const bool mirrored = opened.store && !opened.store->ReadOnly();
   store_ = opened.store ? std::move(opened.store) : SqliteRegistry::Refusing(opened.error);
+  // A mirror cut short (a full disk) leaves cards without their names; every start writes them
+  // all again, so the next one with room completes them.
+  const int32_t mirror = mirrored ? NetworkCardMirror().Update(*store_) : 0;
+  if (StoreFailed(mirror)) {
+    writeFailed_ = true;
+    UserNotice::Say("cannot bring the store " + path_ +
+                    " up to date: " + StoreFile::Reason(path_, mirror) +
+                    "; what it lacks is written at the next start with room");
+  }
   return *store_;
 }
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # command_line.sh CASE PROGRAM: the real program's answers to its command line.
 #   answers     --help and --version on stdout with status 0, without a display
-#   refusals    one, many, empty and very long arguments, and the toolkit's own options: the
-#               usage on stderr and status 2, with neither the store nor the lock touched, even
+#   refusals    one, many, empty and very long arguments, and the toolkit's own options: one
+#               line and "Try 'wirewatch --help' ..." on stderr and status 2, with neither the store nor the lock touched, even
 #               where a display is at hand (the offscreen platform)
 #   no_display  no display, or one that nobody serves: one line on stderr and status 1
+#   own_words   every line on stderr is the program's: on the offscreen platform without
+#               XDG_RUNTIME_DIR, and on an X server that goes away under it
 #   one_copy    a second copy of the same user and store ends at once, whatever its environment
 #               (with or without XDG_RUNTIME_DIR, another HOME-independent setting); a copy with
 #               a store of its own runs beside it
@@ -79,8 +81,8 @@ refusals)
     expect "$what" 2
     [ "$(head -n 1 "$work/err")" = "$complaint" ] ||
       fail "$what: the first line said $(head -n 1 "$work/err" | head -c 200), expected: $complaint"
-    [ "$(sed -n 2p "$work/err")" = "Usage: wirewatch [--help | --version]" ] ||
-      fail "$what: no usage after the complaint: $(head -c 300 "$work/err")"
+    [ "$(sed -n '2,$p' "$work/err")" = "Try 'wirewatch --help' for more information." ] ||
+      fail "$what: not one line and where to read more: $(head -c 300 "$work/err")"
     [ ! -s "$work/out" ] || fail "$what wrote to stdout: $(cat "$work/out")"
     untouched "$what"
   done <<EOF_CASES
@@ -91,7 +93,7 @@ a b c|wirewatch: unknown argument "a"
 --help --version|wirewatch: takes one option at most, not 2
 "\$long"|wirewatch: unknown argument "$(printf 'x%.0s' $(seq 40))"... (131071 bytes)
 EOF_CASES
-  ok "one, many, empty and very long arguments are refused with the usage and status 2, store and lock untouched"
+  ok "one, many, empty and very long arguments are refused in one line and status 2, store and lock untouched"
   ;;
 no_display)
   free=99
@@ -109,6 +111,32 @@ DISPLAY=:$free|wirewatch: cannot open display :$free (could not connect to displ
 QT_QPA_PLATFORM=xcb DISPLAY=:$free|wirewatch: cannot open display :$free (could not connect to display :$free)
 EOF_CASES
   ok "without a display the program says so in one line and ends with status 1"
+  ;;
+own_words)
+  theirs() { grep -v '^wirewatch: ' "$work/err"; }
+  run QT_QPA_PLATFORM=offscreen env -u XDG_RUNTIME_DIR --
+  [ "$status" -eq 124 ] || fail "on the offscreen platform: status $status, stderr $(cat "$work/err")"
+  [ -z "$(theirs)" ] || fail "on the offscreen platform, lines not the program's: $(theirs)"
+  rm -f "$lock"
+  command -v Xvfb >/dev/null || skip "no Xvfb"
+  # shellcheck source=../../scripts/desktop.sh
+  source "$(dirname "$0")/../../scripts/desktop.sh"
+  desktop_x11 >/dev/null || fail "no X server"
+  trap 'desktop_stop; rm -rf "$work" "$lock"' EXIT
+  env -i PATH=/usr/bin:/bin HOME="$work/home" WIREWATCH_REGISTRY="$work/store/registry.sqlite3" \
+    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent DISPLAY="$DISPLAY" timeout 20 "$program" \
+    >"$work/out" 2>"$work/err" &
+  monitor=$!
+  sleep 2
+  desktop_stop
+  wait_until 10 exited "$monitor" || fail "the program runs on without its X server"
+  status=0
+  wait "$monitor" || status=$?
+  [ "$status" -eq 1 ] || fail "the X server gone: status $status, stderr $(cat "$work/err")"
+  [ -z "$(theirs)" ] || fail "the X server gone, lines not the program's: $(theirs)"
+  grep -q '^wirewatch: the connection to the X server broke; the program ends' "$work/err" ||
+    fail "the X server gone, stderr said: $(cat "$work/err")"
+  ok "every line on stderr is the program's, with no XDG_RUNTIME_DIR and when the X server goes"
   ;;
 one_copy)
   # The first copy, as a session starts it; the others as other sessions of the same user would.
