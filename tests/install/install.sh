@@ -85,6 +85,25 @@ files)
   [[ $name == *"wirewatch - network traffic monitor"* ]] || fail "manual page NAME: '$name'"
   ok "the manual page reads without warnings"
 
+  # Every line the program says on stderr is in the manual page, by the words it begins with:
+  # the literal text of each notice in the sources, up to its first variable part.
+  manual=$(MANWIDTH=1000 man -l "$page" 2>/dev/null | tr -s ' \n' '  ')
+  mapfile -t heads < <(
+    find "$src"/linux "$src"/qt "$src"/app -name '*.cpp' -exec perl -0777 -ne \
+      'print "$1\n" while /Say\(\s*"([^"]+)/g; print "$1\n" while /"wirewatch: ([^"%]+)/g' {} + |
+      sed -E 's/ +$//' | cut -d' ' -f1-5 | sort -u)
+  # and those that are made apart from where they are said
+  heads+=("cannot open display" "the connection to the X server broke; the program ends"
+    "no directory of this user's own for the single-instance lock")
+  [ ${#heads[@]} -ge 10 ] || fail "too few notices found in the sources: ${heads[*]}"
+  for head in "${heads[@]}"; do
+    [[ $manual == *"$head"* ]] || fail "the manual page does not list the notice '$head ...'"
+  done
+  ok "the manual page lists all ${#heads[@]} notices of the sources"
+  for section in "EXIT STATUS" "SEE ALSO" DIAGNOSTICS; do
+    [[ $manual == *" $section "* ]] || fail "the manual page has no $section"
+  done
+
   # The README's switch-off for one user: a valid entry of the same name that hides the system's.
   home=$work/home
   mkdir -p "$home"
