@@ -34,6 +34,13 @@ lock=$(LC_ALL=C lock_of "$work/store/registry.sqlite3")
 new_locks() { [ ! -e "$lock" ] || echo "$lock"; }
 trap 'rm -rf "$work" "$lock" "$(LC_ALL=C lock_of "$work/other/registry.sqlite3")"' EXIT
 
+# The sanitizers' settings of the test's own environment (the suppressions among them) go with
+# the program into every clean one.
+sanitizers=()
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+  [ -z "${!name:-}" ] || sanitizers+=("$name=${!name}")
+done
+
 # run NAME=VALUE... -- ARGUMENT...: the program in a clean environment, with its store and lock
 # in the test's own place, for 5 s at most; status in $status, output in out and err.
 run() {
@@ -42,7 +49,7 @@ run() {
   shift
   env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
     WIREWATCH_REGISTRY="$work/store/registry.sqlite3" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \
-    "${settings[@]}" timeout 5 "$program" "$@" >"$work/out" 2>"$work/err"
+    "${sanitizers[@]}" "${settings[@]}" timeout 5 "$program" "$@" >"$work/out" 2>"$work/err"
   status=$?
 }
 untouched() {  # untouched WHAT: neither the store nor the lock was made
@@ -124,7 +131,8 @@ own_words)
   desktop_x11 >/dev/null || fail "no X server"
   trap 'desktop_stop; rm -rf "$work" "$lock"' EXIT
   env -i PATH=/usr/bin:/bin HOME="$work/home" WIREWATCH_REGISTRY="$work/store/registry.sqlite3" \
-    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent DISPLAY="$DISPLAY" timeout 20 "$program" \
+    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent DISPLAY="$DISPLAY" "${sanitizers[@]}" \
+    timeout 20 "$program" \
     >"$work/out" 2>"$work/err" &
   monitor=$!
   sleep 2
@@ -142,7 +150,7 @@ one_copy)
   # The first copy, as a session starts it; the others as other sessions of the same user would.
   env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
     WIREWATCH_REGISTRY="$work/store/registry.sqlite3" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \
-    QT_QPA_PLATFORM=offscreen timeout 30 "$program" >"$work/first.out" 2>&1 &
+    "${sanitizers[@]}" QT_QPA_PLATFORM=offscreen timeout 30 "$program" >"$work/first.out" 2>&1 &
   first=$!
   locked() { [ -n "$(new_locks)" ]; }
   wait_until 10 locked || fail "the first copy took no lock: $(cat "$work/first.out")"
