@@ -7,9 +7,9 @@
 #include <set>
 #include <thread>
 
-#include "discovery/DiscoveryFixture.h"
 #include "resources/Resources.h"
 #include "support/Bytes.h"
+#include "support/DiscoveryFixture.h"
 
 namespace discovery_test {
 namespace {

@@ -10,6 +10,12 @@ for folder in runtime platform resources iphelper graph registry discovery monit
   windows; do
   cp -r "$root/$folder" "$copy/"
 done
+# A few of the tests' files, with a header outside tests/support/ to be reached.
+mkdir -p "$copy/tests/support" "$copy/tests/monitor" "$copy/tests/qt"
+cp "$root/tests/support/TempDir.h" "$copy/tests/support/"
+: >"$copy/tests/monitor/MainTest.cpp"
+: >"$copy/tests/monitor/Fixture.h"
+: >"$copy/tests/qt/QtTest.cpp"
 
 # FILE | the planted line | the rule reported, or nothing where the include is allowed
 cases='
@@ -29,6 +35,10 @@ linux/store/StoreFile.cpp|#include "registry/hsReg.h"|platform code does not inc
 forms/FormBase.h|#include "monitor/Main.h"|platform code does not include the core
 windows/system/Kernel32.h|  #  include "iphelper/CIpHelper.h"|platform code does not include the core
 linux/system/UserNotice.cpp|#include "app/ProgramArguments.h"|nothing includes app/
+tests/qt/QtTest.cpp|#include "monitor/Fixture.h"|a test header lives in tests/support/ and is included as support/NAME
+tests/monitor/MainTest.cpp|#include "Fixture.h"|a test header lives in tests/support/ and is included as support/NAME
+tests/monitor/MainTest.cpp|#include "support/TempDir.h"|
+tests/qt/QtTest.cpp|#include "monitor/Main.h"|
 monitor/Main.cpp|#include "discovery/modEnum.h"|
 monitor/Main.cpp|#include "graph/clsLineGraph.h"|
 discovery/modEnum.cpp|#include <string_view>|

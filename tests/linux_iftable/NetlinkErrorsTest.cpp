@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "linux/iftable/LinkReader.h"
-#include "linux_iftable/ScriptedKernel.h"
 #include "runtime/LittleEndian.h"
+#include "support/ScriptedKernel.h"
 #include "support/TempDir.h"
 
 namespace {

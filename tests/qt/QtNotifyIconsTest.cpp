@@ -4,13 +4,13 @@
 #include <QHelpEvent>
 #include <cstring>
 
-#include "QtTestSupport.h"
 #include "qt/desktop/QtStatusNotifierItem.h"
 #include "qt/desktop/QtTrayIcon.h"
 #include "qt/forms/QtForm.h"
 #include "qt/forms/QtIconHandles.h"
 #include "qt/forms/QtNotifyIcons.h"
 #include "support/NotifyIconRecord.h"
+#include "support/QtTestSupport.h"
 
 namespace {
 

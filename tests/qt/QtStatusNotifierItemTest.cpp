@@ -9,9 +9,9 @@
 #include <QTest>
 #include <QtEndian>
 
-#include "QtTestSupport.h"
 #include "qt/desktop/QtDBusMenu.h"
 #include "qt/desktop/QtStatusNotifierItem.h"
+#include "support/QtTestSupport.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Win32TestSupport.h"
+#include "support/Win32TestSupport.h"
 #include "windows/forms/NativeWindowPos.h"
 #include "windows/forms/Win32Screen.h"
 #include "windows/forms/Win32SingleInstance.h"
