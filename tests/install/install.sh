@@ -60,6 +60,9 @@ files)
     command=$(installed_command "$prefix/$entry")
     [ "$command" = "$prefix/bin/wirewatch" ] ||
       fail "$entry starts '$command', expected $prefix/bin/wirewatch"
+    # A session skips the entry once the program is gone (removed, not purged).
+    [ "$(sed -n 's/^TryExec=//p' "$prefix/$entry")" = "$(sed -n 's/^Exec=//p' "$prefix/$entry")" ] ||
+      fail "$entry has no TryExec naming its program: $(grep -E '^(Try)?Exec=' "$prefix/$entry")"
     icon=$(sed -n 's/^Icon=//p' "$prefix/$entry")
     [ -f "$prefix/share/icons/hicolor/48x48/apps/$icon.png" ] ||
       fail "$entry names the icon '$icon', which the theme lacks"
