@@ -22,8 +22,11 @@ class ProgramArguments {
   static const char kLinuxStore[];
   static const char kWindowsStore[];
 
+  // Windows programs also take /?, -? and /help for help.
+  enum class Conventions { Posix, Windows };
+
   // `store` is one of the texts above.
-  explicit ProgramArguments(std::string store);
+  explicit ProgramArguments(std::string store, Conventions conventions = Conventions::Posix);
 
   // The reply to `arguments` (the program's own name left out); empty when the monitor starts.
   std::optional<Reply> Answer(const std::vector<std::string>& arguments) const;
@@ -37,7 +40,9 @@ class ProgramArguments {
   static std::string Quoted(std::string_view argument);
 
  private:
-  static std::string Complaint(const std::vector<std::string>& arguments);
+  bool IsHelp(const std::string& argument) const;
+  std::string Complaint(const std::vector<std::string>& arguments) const;
 
   std::string store_;
+  Conventions conventions_;
 };

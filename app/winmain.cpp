@@ -40,7 +40,9 @@ int RunMonitor() {
 
 int main(int argc, char** argv) {
   InstallSystemAnsiCodePage();
-  if (auto reply = ProgramArguments(ProgramArguments::kWindowsStore).Answer(argc, argv)) {
+  if (auto reply =
+          ProgramArguments(ProgramArguments::kWindowsStore, ProgramArguments::Conventions::Windows)
+              .Answer(argc, argv)) {
     Win32Message::Show(reply->text, reply->error);
     return reply->status;
   }

@@ -1,7 +1,9 @@
 #include "discovery/modEnum.h"
 
+#include "platform/DeviceInstanceId.h"
 #include "platform/RegistryPaths.h"
 #include "registry/hsReg.h"
+#include "runtime/CommandLine.h"
 #include "runtime/Narrow.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/SkipMode.h"
@@ -12,6 +14,9 @@ namespace {
 constexpr int32_t HKEY_LOCAL_MACHINE = Registry::HKEY_LOCAL_MACHINE;
 using RegistryPaths::kNetworkCards;
 using RegistryPaths::kNetworkClass;
+
+// What the label calls a connection that has no name of its own.
+constexpr char kFallbackName[] = "Local Area Network";
 
 // A line feed, " (", the speed in whole megabits per second and " Mbps)". The speed is the
 // link's in 64 bits: today's links are faster than the table's 32-bit field can say.
@@ -114,7 +119,8 @@ void modEnum::MatchInterface(const NetworkConnection& Connection, int32_t j, CIp
       }))
     return;
   if (!SkipTest([&] { return Item()->OperationalStatus() > 3; })) return;
-  Skip([&] { lblType.Caption(Connection.Name); });
+  // A name that is blank, or could not be read, would leave the label's first line empty.
+  Skip([&] { lblType.Caption(Trim(Connection.Name).empty() ? kFallbackName : Connection.Name); });
   if (SkipTest([&] { return Item()->LinkSpeed() > 0; }))
     Skip([&] { lblType.Caption(lblType.Caption() + SpeedText(Item()->LinkSpeed())); });
 }
@@ -122,21 +128,22 @@ void modEnum::MatchInterface(const NetworkConnection& Connection, int32_t j, CIp
 void modEnum::ShowFallback(CIpHelper& IpHelper, Control& lblType) {
   if (SkipTest([&] { return Trim(lblType.Caption()).empty(); }))
     Skip([&] {
-      lblType.Caption("Local Area Network" +
-                      SpeedText(IpHelper.Interfaces()->Item(1)->LinkSpeed()));
+      lblType.Caption(kFallbackName + SpeedText(IpHelper.Interfaces()->Item(1)->LinkSpeed()));
     });
 }
 
 // Runs with the connection key still open. The restart is started whatever happened to the
-// value and the tool file; its outcome is never looked at.
+// value and the tool file; its outcome is never looked at. The tool is started by its full path,
+// with no command processor: nothing in the current folder or on the path can stand in for it,
+// and the instance ID, a registry value, reaches it as one argument that nothing else parses.
+// An ID that the tool would refuse is not given to it.
 void modEnum::SuppressIcon(int32_t hKey, const NetworkConnection& Connection) {
   Skip([&] { Reg().SetValueLong(hKey, 0, "ShowIcon"); });
   if (SkipTest([&] { return FileExists(DevconPath) == 0; }))
     Skip([&] { ExtractResourceFile("DEVCON.EXE", DevconPath); });
-  // A quote inside the instance would end the quoted argument early.
-  if (Connection.PnpInstanceID.find('"') != std::string::npos) return;
+  if (!DeviceInstanceId::Problem(Connection.PnpInstanceID).empty()) return;
   Skip([&] {
-    os_.Shell(os_.Environ("COMSPEC") + " /C devcon restart \"@" + Connection.PnpInstanceID + "\"",
+    os_.Shell(JoinCommandLine({DevconPath, "restart", "@" + Connection.PnpInstanceID}),
               ShellWindowStyles::vbHide);
   });
 }

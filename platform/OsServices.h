@@ -29,7 +29,10 @@ class OsServices {
   virtual void Close(int32_t fileNumber) = 0;
 
   // Shell: starts `commandLine` as a new process with a hidden window, without waiting for it.
-  // Returns the process identifier; FileNotFound (53) when nothing could be started.
+  // Its first word is the program's full path (runtime/CommandLine.h writes such lines): nothing
+  // is searched for, not in the current folder, the program's own or the path, and no command
+  // processor reads the line. Returns the process identifier; FileNotFound (53) when the program
+  // is not named by a full path or nothing could be started.
   virtual int32_t Shell(const std::string& commandLine, int32_t windowStyle) = 0;
 };
 

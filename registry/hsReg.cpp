@@ -93,8 +93,12 @@ std::string hsReg::QueryValue(int32_t hndKey, const std::string& kValue) {
   uint32_t type = Registry::REG_SZ;
   uint32_t size = kBufferSize;
   Buffer data{};
-  api_->RegQueryValueExA(hndKey, kValue.c_str(), nullptr, &type,
-                         reinterpret_cast<uint8_t*>(data.data()), &size);
+  // A read that fails (no key, no such value, one too long for the buffer) gives no text: the
+  // buffer it left alone is not a value, and a caller's fallback for a blank text must see it.
+  if (api_->RegQueryValueExA(hndKey, kValue.c_str(), nullptr, &type,
+                             reinterpret_cast<uint8_t*>(data.data()),
+                             &size) != Registry::ERROR_SUCCESS)
+    return {};
   return Prefix(data, CheckedSub<int32_t>(AsLong(size), 1));
 }
 

@@ -9,8 +9,9 @@
 
 // The operating-system services on POSIX. A Windows-style path names the same POSIX path with
 // '/' in place of '\'. Shell splits its command line by the Windows rules and starts the
-// program directly, never through a shell: detached in its own session, its standard streams on
-// /dev/null, and never left as a zombie of this process.
+// program, named by its full path, directly, never through a shell and never searched for:
+// detached in its own session, its standard streams on /dev/null, and never left as a zombie of
+// this process.
 class LinuxOsServices : public OsServices {
  public:
   LinuxOsServices() = default;

@@ -39,12 +39,46 @@ TEST(ProgramArgumentsTest, HelpAndVersionAnswerOnStandardOutput) {
 TEST(ProgramArgumentsTest, TheUsageSaysWhatItIsHowItIsWorkedAndWhereItKeepsItsStore) {
   const std::string usage = kArguments.Usage();
   for (const char* part :
-       {"Usage: wirewatch [--help | --version]", "notification area", "double-click the icon",
+       {"Usage: wirewatch [--help | --version]", "notification area", "Double-click the icon",
         "click the window", "\"Bytes\" label", "registry.sqlite3", "WIREWATCH_REGISTRY"})
     EXPECT_NE(usage.find(part), std::string::npos) << part << " missing from:\n" << usage;
   const std::string windows = ProgramArguments(ProgramArguments::kWindowsStore).Usage();
   EXPECT_NE(windows.find("HKEY_LOCAL_MACHINE"), std::string::npos) << windows;
   EXPECT_EQ(windows.find("WIREWATCH_REGISTRY"), std::string::npos) << windows;
+}
+
+// A console of 80 columns shows every line as it is, on both platforms.
+TEST(ProgramArgumentsTest, TheUsageFitsAConsoleOf80Columns) {
+  for (const ProgramArguments& arguments :
+       {kArguments, ProgramArguments(ProgramArguments::kWindowsStore,
+                                     ProgramArguments::Conventions::Windows)}) {
+    const std::string usage = arguments.Usage();
+    for (size_t at = 0, end; at < usage.size(); at = end + 1) {
+      end = usage.find('\n', at);
+      EXPECT_LE(end - at, 76u) << usage.substr(at, end - at);
+    }
+    EXPECT_TRUE(usage.ends_with("\n"));
+  }
+}
+
+// /?, -? and /help are help where Windows programs take them so; elsewhere they are refused.
+TEST(ProgramArgumentsTest, WindowsHelpWordsAreHelpOnWindowsOnly) {
+  const ProgramArguments windows(ProgramArguments::kWindowsStore,
+                                 ProgramArguments::Conventions::Windows);
+  for (const char* option : {"/?", "-?", "/help", "/HELP", "--help", "-h"}) {
+    auto reply = windows.Answer({option});
+    ASSERT_TRUE(reply) << option;
+    EXPECT_EQ(reply->status, 0) << option;
+    EXPECT_EQ(reply->text, windows.Usage()) << option;
+    EXPECT_NE(reply->text.find("-h, --help, /?"), std::string::npos) << reply->text;
+  }
+  for (const char* option : {"/?", "-?", "/help"}) {
+    auto reply = kArguments.Answer({option});
+    ASSERT_TRUE(reply) << option;
+    EXPECT_EQ(reply->status, 2) << option;
+  }
+  EXPECT_EQ(kArguments.Usage().find("/?"), std::string::npos) << kArguments.Usage();
+  EXPECT_EQ(windows.Answer({"/?", "/?"})->status, 2);
 }
 
 // Everything else is refused on stderr: the complaint, then where to read more (GNU's words).

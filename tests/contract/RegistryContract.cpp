@@ -574,8 +574,8 @@ TEST_P(RegistryContract, HsRegRoundTrips) {
   reg.CloseKey(reg.CreateKey(key, "Sub"));
   EXPECT_EQ(reg.EnumKey(key), std::vector<std::string>{"Sub"});
   EXPECT_EQ(reg.DeleteValue(key, "Name"), ERROR_SUCCESS);
-  // A failed query leaves buffer and size alone: the 255-byte buffer less its last byte.
-  EXPECT_EQ(reg.QueryValue(key, "Name"), std::string(254, '\0'));
+  // A failed query gives the empty text, not the buffer it left alone.
+  EXPECT_EQ(reg.QueryValue(key, "Name"), "");
   EXPECT_EQ(reg.DeleteKey(key, "Sub"), ERROR_SUCCESS);
   EXPECT_EQ(reg.OpenKey(key, "Sub"), 0);
 }

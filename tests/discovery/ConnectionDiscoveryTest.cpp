@@ -155,13 +155,29 @@ TEST_F(DiscoveryTest, APositionGoneAfterTheCountMatchesWithoutSpeed) {
   EXPECT_EQ(Discover(), "Office LAN");
 }
 
-// A card whose connection key cannot be opened takes what the failed reads leave: a name of
-// 254 NULs, which keeps the fallback away.
-TEST_F(DiscoveryTest, ACardWithoutConnectionKeyStillMatches) {
-  AddCard("1", "svc1", "Example NIC");
-  Table({Interface("Example NIC", kUp, 0)});
-  EXPECT_EQ(Discover(), std::string(254, '\0'));
-  EXPECT_EQ(Count("shell "), 0);
+// A connection whose name is blank, or cannot be read, still matches, and is shown by the name
+// of the fallback with its own interface's speed: the label never starts with an empty line.
+TEST_F(DiscoveryTest, AConnectionWithoutANameIsShownAsTheFallbackName) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> name;  // none: no connection key at all
+    uint32_t speed;
+    const char* caption;
+  } cases[] = {
+      {"no connection key", std::nullopt, 100000000, "Local Area Network\n (100 Mbps)"},
+      {"no connection key, no speed", std::nullopt, 0, "Local Area Network"},
+      {"no Name value", "", 10000000, "Local Area Network\n (10 Mbps)"},
+      {"a blank Name", "  ", 10000000, "Local Area Network\n (10 Mbps)"},
+  };
+  for (const Case& c : cases) {
+    store->RegDeleteKeyA(Registry::HKEY_LOCAL_MACHINE, Connection("svc1").c_str());
+    AddCard("1", "svc1", "Example NIC");
+    if (c.name && !c.name->empty()) SetString(Connection("svc1"), "Name", *c.name);
+    if (c.name) SetString(Connection("svc1"), "PnpInstanceID", "NET\\svc1");
+    Table({Interface("Other NIC", kUp, 1000000000), Interface("Example NIC", kUp, c.speed)});
+    EXPECT_EQ(Discover(), c.caption) << c.what;
+    EXPECT_EQ(Count("shell "), 0) << c.what;
+  }
 }
 
 TEST_F(DiscoveryTest, TheToolPathIsPreparedBeforeTheRegistryIsRead) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "resources/Resources.h"
+#include "runtime/CommandLine.h"
 #include "support/Bytes.h"
 #include "support/DiscoveryFixture.h"
 
@@ -17,10 +18,6 @@ namespace {
 std::string ResourceBytes() {
   auto tool = FindResource("CUSTOM", "DEVCON.EXE");
   return tool ? std::string(tool->begin(), tool->end()) : "(missing)";
-}
-
-std::string Restart(const std::string& comspec, const std::string& pnp) {
-  return comspec + " /C devcon restart \"@" + pnp + "\"";
 }
 
 // The registry writes, tool writes and process starts of one run, in order.
@@ -34,6 +31,10 @@ class IconSuppressionTest : public DiscoveryTest {
     return out;
   }
   std::string ToolWrite() const { return "write " + WindowsStyle(Tool().string()); }
+  // The tool by its full path, in quotes, and its two arguments.
+  std::string Restart(const std::string& pnp) const {
+    return "shell \"" + WindowsStyle(Tool().string()) + "\" restart @" + pnp;
+  }
 };
 
 TEST_F(IconSuppressionTest, AShownIconIsSwitchedOffAndItsDeviceRestarted) {
@@ -47,8 +48,7 @@ TEST_F(IconSuppressionTest, AShownIconIsSwitchedOffAndItsDeviceRestarted) {
   EXPECT_EQ(value->second, std::vector<uint8_t>(4, 0));
   EXPECT_EQ(ReadAll(Tool()), ResourceBytes());
   EXPECT_EQ(Effects(),
-            (std::vector<std::string>{"set ShowIcon", ToolWrite(),
-                                      "shell " + Restart(os.env["COMSPEC"], "NET\\svc1")}));
+            (std::vector<std::string>{"set ShowIcon", ToolWrite(), Restart("NET\\svc1")}));
 }
 
 TEST_F(IconSuppressionTest, APresentToolIsLeftAloneAndTheRestartStillRuns) {
@@ -56,8 +56,7 @@ TEST_F(IconSuppressionTest, APresentToolIsLeftAloneAndTheRestartStillRuns) {
   std::ofstream(Tool()) << "the tool already here";
   Discover();
   EXPECT_EQ(ReadAll(Tool()), "the tool already here");
-  EXPECT_EQ(Effects(), (std::vector<std::string>{
-                           "set ShowIcon", "shell " + Restart(os.env["COMSPEC"], "NET\\svc1")}));
+  EXPECT_EQ(Effects(), (std::vector<std::string>{"set ShowIcon", Restart("NET\\svc1")}));
 }
 
 TEST_F(IconSuppressionTest, EveryAffectedConnectionRestartsOnceInRegistryOrder) {
@@ -65,10 +64,8 @@ TEST_F(IconSuppressionTest, EveryAffectedConnectionRestartsOnceInRegistryOrder) 
   AddNetwork("2", "Beta NIC", "Beta LAN", 0);
   AddNetwork("3", "Gamma NIC", "Gamma LAN", 7);
   Discover();
-  std::string comspec = os.env["COMSPEC"];
-  EXPECT_EQ(Effects(), (std::vector<std::string>{
-                           "set ShowIcon", ToolWrite(), "shell " + Restart(comspec, "NET\\svc1"),
-                           "set ShowIcon", "shell " + Restart(comspec, "NET\\svc3")}));
+  EXPECT_EQ(Effects(), (std::vector<std::string>{"set ShowIcon", ToolWrite(), Restart("NET\\svc1"),
+                                                 "set ShowIcon", Restart("NET\\svc3")}));
   EXPECT_EQ(ShowIcon("svc1"), 0u);
   EXPECT_EQ(ShowIcon("svc3"), 0u);
 
@@ -96,12 +93,47 @@ TEST_F(IconSuppressionTest, OnlyANonZeroSixteenBitShowIconIsSuppressed) {
   }
 }
 
-TEST_F(IconSuppressionTest, AQuotedInstanceIsSwitchedOffButNotRestarted) {
-  AddCard("1", "svc1", "Example NIC");
-  AddConnection("svc1", "Office LAN", "NET\\x\" & calc \"", 1);
-  Discover();
-  EXPECT_EQ(Effects(), (std::vector<std::string>{"set ShowIcon", ToolWrite()}));
-  EXPECT_EQ(ShowIcon("svc1"), 0u);
+// The instance ID is one argument of the tool that nothing else reads: it arrives whole, what a
+// command processor would act on included, or, when the tool would refuse it, is not given.
+TEST_F(IconSuppressionTest, TheInstanceReachesTheToolWholeOrNotAtAll) {
+  struct Case {
+    std::string pnp;
+    bool started;
+  } cases[] = {
+      {"PCI\\VEN_8086&DEV_100E\\3&267A616A&0&18", true},
+      {"PCI\\%COMSPEC%", true},
+      {"PCI\\A^&B|C<D>E", true},
+      {"ROOT\\NET\\0000", true},
+      {std::string(199, 'x'), true},
+      {"NET\\x\" & calc \"", false},
+      {"NET\\x\"", false},
+      {"NET\\two words", false},
+      {"NET\\a,b", false},
+      {"NET\\tab\there", false},
+      {"NET\\", false},
+      {"\\NET\\x", false},
+      {"NET\\\\x", false},
+      {"NET\\caf\xC3\xA9", false},
+      {std::string(200, 'x'), false},
+  };
+  for (const Case& c : cases) {
+    fs::remove(Tool());
+    store->RegDeleteKeyA(Registry::HKEY_LOCAL_MACHINE, Connection("svc1").c_str());
+    AddCard("1", "svc1", "Example NIC");
+    AddConnection("svc1", "Office LAN", c.pnp, 1);
+    os.shells.clear();
+    Discover();
+    EXPECT_EQ(ShowIcon("svc1"), 0u) << c.pnp;
+    EXPECT_EQ(ReadAll(Tool()), ResourceBytes()) << c.pnp;
+    if (!c.started) {
+      EXPECT_EQ(os.shells, std::vector<std::string>{}) << c.pnp;
+      continue;
+    }
+    ASSERT_EQ(os.shells.size(), 1u) << c.pnp;
+    EXPECT_EQ(SplitCommandLine(os.shells[0]),
+              (std::vector<std::string>{WindowsStyle(Tool().string()), "restart", "@" + c.pnp}))
+        << os.shells[0];
+  }
 }
 
 TEST_F(IconSuppressionTest, TheToolPathCollapsesDoubledBackslashes) {
@@ -137,24 +169,23 @@ TEST_F(IconSuppressionTest, AWindirEndingInABackslashWritesTheToolInItsSystemDir
   EXPECT_EQ(ReadAll(Tool()), ResourceBytes());
 }
 
-TEST_F(IconSuppressionTest, WithoutComspecTheCommandHasNoProgram) {
+// A program path with a quote cannot be put on a command line: nothing starts.
+TEST_F(IconSuppressionTest, AToolPathWithAQuoteStartsNothing) {
   AddNetwork("1", "Example NIC", "Office LAN", 1);
-  os.env.erase("COMSPEC");
+  os.env["windir"] = "C:\\WIN\"DOWS";
   Discover();
-  EXPECT_EQ(os.shells, std::vector<std::string>{Restart("", "NET\\svc1")});
+  EXPECT_EQ(ShowIcon("svc1"), 0u);
+  EXPECT_EQ(os.shells, std::vector<std::string>{});
 }
 
-// The program's own services: a real process start through a recording command processor. The
-// test process takes in every process that discovery starts, however detached, so that it can
-// count them.
+// The program's own services: a real process start of the tool, which a recording one stands for
+// where the case says so. The test process takes in every process that discovery starts,
+// however detached, so that it can count them.
 class RealServicesTest : public DiscoveryTest {
  protected:
   void SetUp() override {
     DiscoveryTest::SetUp();
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0) << std::strerror(errno);
-    std::ofstream(dir / "cmd") << "#!/bin/sh\nprintf '%s|' \"$@\" >> " << (dir / "log.tmp")
-                               << "\nmv " << (dir / "log.tmp") << " " << (dir / "log") << "\n";
-    fs::permissions(dir / "cmd", fs::perms::owner_all);
     setenv("windir", WindowsStyle(dir.string()).c_str(), 1);
     AddNetwork("1", "Example NIC", "Office LAN", 1);
     Table({Interface("Example NIC", IfTable::MIB_IF_OPER_STATUS_OPERATIONAL, 0)});
@@ -163,7 +194,6 @@ class RealServicesTest : public DiscoveryTest {
     StartedProcesses();
     prctl(PR_SET_CHILD_SUBREAPER, 0);
     unsetenv("windir");
-    unsetenv("COMSPEC");
     DiscoveryTest::TearDown();
   }
   void DiscoverWithRealServices() {
@@ -173,10 +203,18 @@ class RealServicesTest : public DiscoveryTest {
                        [](const std::string&, const std::string&) {});
     withRealServices.EnumNetworkConnections(IpHelper, lblType);
   }
+  // A tool in the tool's place that logs its arguments, each followed by "|".
+  void RecordingTool() {
+    std::ofstream(Tool()) << "#!/bin/sh\nprintf '%s|' \"$@\" >> " << (dir / "log.tmp") << "\nmv "
+                          << (dir / "log.tmp") << " " << (dir / "log") << "\n";
+    fs::permissions(Tool(), fs::perms::owner_all);
+  }
   std::string Log() {
     for (int i = 0; i < 1000 && !fs::exists(dir / "log"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return ReadAll(dir / "log");
+    std::string log = ReadAll(dir / "log");
+    fs::remove(dir / "log");
+    return log;
   }
   // How many processes were started since the last count: those that ended, reaped here, and
   // those still running after a second.
@@ -227,25 +265,26 @@ class RealServicesTest : public DiscoveryTest {
   }
 };
 
-TEST_F(RealServicesTest, TheRestartReachesTheCommandProcessorAsSeparateArguments) {
-  setenv("COMSPEC", WindowsStyle((dir / "cmd").string()).c_str(), 1);
-  DiscoverWithRealServices();
-  EXPECT_EQ(Log(), "/C|devcon|restart|@NET\\svc1|");
-  EXPECT_EQ(ReadAll(Tool()), ResourceBytes());
-  EXPECT_TRUE((fs::status(Tool()).permissions() & fs::perms::owner_exec) != fs::perms::none);
-  EXPECT_EQ(ShowIcon("svc1"), 0u);
-  EXPECT_EQ(StartedProcesses(), 1);
+TEST_F(RealServicesTest, TheToolGetsTheInstanceWholeAsItsSecondArgument) {
+  RecordingTool();
+  for (std::string pnp : {"NET\\svc1", "PCI\\%COMSPEC%", "PCI\\A^&B|C;$(touch${IFS}x)`id`'>y"}) {
+    SetString(Connection("svc1"), "PnpInstanceID", pnp);
+    SetDword(Connection("svc1"), "ShowIcon", 1);
+    DiscoverWithRealServices();
+    EXPECT_EQ(Log(), "restart|@" + pnp + "|");
+    EXPECT_EQ(StartedProcesses(), 1) << pnp;
+  }
 }
 
-// Without COMSPEC the restart names no program: discovery does all the rest, starts nothing and
-// leaves no key open.
-TEST_F(RealServicesTest, WithoutComspecNothingStartsAndTheRestIsDone) {
-  unsetenv("COMSPEC");
+// The tool that discovery writes is the one that starts (and refuses a device that is not there):
+// discovery does all the rest, and leaves no key open.
+TEST_F(RealServicesTest, AMissingToolIsWrittenAndStartedAndTheRestIsDone) {
   DiscoverWithRealServices();
   EXPECT_EQ(lblType.caption, "Office LAN");
   EXPECT_EQ(store->OpenHandles(), std::set<int32_t>{});
-  EXPECT_EQ(StartedProcesses(), 0);
+  EXPECT_EQ(StartedProcesses(), 1);
   EXPECT_EQ(ReadAll(Tool()), ResourceBytes());
+  EXPECT_TRUE((fs::status(Tool()).permissions() & fs::perms::owner_exec) != fs::perms::none);
   EXPECT_EQ(Stored(), (std::vector<std::string>{
                           kCards + "\\1: ServiceName=1:" + Bytes("svc1", 5),
                           kCards + "\\1: Description=1:" + Bytes("Example NIC", 12),

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# e2e_wine.sh CASE WIREWATCH_EXE WINPROBE_EXE WINE_RUN PREFIX
+# e2e_wine.sh CASE WIREWATCH_EXE WINPROBE_EXE WINE_RUN PREFIX RECORDER_EXE DEVCON_EXE
 # One end-to-end case of wirewatch.exe under Wine on the X server named by DISPLAY, with a tray
 # host. The case has a Wine session of its own (its own wineserver on PREFIX, made on first use
 # by the build's WINE_RUN); as root that session runs in a private network namespace with only
 # loopback, so the traffic it sees is the traffic this script makes.
 set -u
-case_name=$1 exe=$2 probe=$3 wine_run=$4 prefix=$5
+case_name=$1 exe=$2 probe=$3 wine_run=$4 prefix=$5 recorder=$6 devcon=$7
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../scripts/wine.sh
 source "$here/../../scripts/wine.sh"
@@ -102,6 +102,17 @@ icon_and_window)
   [ "$foreground" = 1 ] || fail "the shown window is not the foreground window: $(state)"
   [ "$topmost" = 0 ] || fail "the window stayed topmost"
   ok "the shown window is in front, focused, and not left topmost"
+  # The connection line, lblType at the top of Picture1 (157 x 33 px from (3, 66) of the
+  # client area): Wine has no connection names, so it reads "Local Area Network", never blank.
+  read -r cx cy < <(probe client Wirewatch)
+  line_brightest() {
+    import -window root -crop "157x33+$((cx + 3))+$((cy + 66))" png:- 2>/dev/null |
+      convert - -colorspace Gray -format '%[fx:maxima]' info:
+  }
+  brightest=$(line_brightest)
+  awk -v b="$brightest" 'BEGIN{exit !(b > 0.5)}' ||
+    fail "the connection line is blank (brightest pixel $brightest)"
+  ok "the connection line shows a text (brightest pixel $brightest)"
   click_label4 1
   wait_until 5 main_hidden || fail "a left click on the window did not hide it: $(state)"
   exited "$pid" && fail "a left click ended the program"
@@ -185,6 +196,92 @@ tray_comes_back)
   ok "the icon comes back when the notification area announces itself"
   show_window
   ok "the icon that came back still shows the window"
+  ;;
+console_twin_starts)
+  # "wirewatch" alone at a prompt is the console twin, which starts the monitor beside it and
+  # gives the prompt back at once.
+  (cd "$(dirname "$exe")" && timeout 60 python3 "$here/prompt.py" wine wirewatch \
+    'echo status %errorlevel%') >"$work/prompt" 2>&1 ||
+    fail "the prompt did not come back: $(tail -c 300 "$work/prompt")"
+  grep -qx 'status 0' "$work/prompt" || fail "the prompt said: $(cat "$work/prompt")"
+  wait_until 20 has_icons 1 || fail "no icon after wirewatch at a prompt (icons: $(icon_count))"
+  ok "wirewatch at a prompt starts the monitor and gives the prompt back with status 0"
+  probe close Wirewatch
+  wait_until 10 has_icons 0 || fail "the monitor did not end on a close request"
+  ;;
+device_restart)
+  # The program from a folder of its own, started from another, both holding a devcon of every
+  # kind that a search would find, and the real system folder holding a tool that records how
+  # it was started. Cards with instance IDs that a command processor would act on.
+  mkdir -p "$work/program" "$work/current"
+  cp "$exe" "$work/program/wirewatch.exe"
+  records=$(winepath -w "$work/records.log") planted=$(winepath -w "$work/planted.log")
+  for folder in "$work/program" "$work/current"; do
+    cp "$recorder" "$folder/devcon.exe"
+    cp "$recorder" "$folder/devcon.com"
+    for kind in bat cmd; do printf '@echo planted %%0 %%*>>"%s"\r\n' "$planted" >"$folder/devcon.$kind"; done
+  done
+  tool='C:\windows\system32\devcon.exe'
+  remove_tool() { probe remove "$tool" >/dev/null; }
+  ids=('PCI\VEN_8086&DEV_100E\3&267A616A&0&18' 'PCI\%COMSPEC%' 'PCI\A^B|C' 'PCI\A&devcon.bat&B'
+       'PCI\A"&devcon&"B' 'PCI\two words')
+  accepted=4  # the first four; a quote or a blank the tool would refuse, so it is not started
+  seed() {
+    local i
+    for i in "${!ids[@]}"; do
+      probe seed-card "97$i" "{wirewatch-e2e-$i}" "Wirewatch e2e $i" "${ids[$i]}" ||
+        fail "could not seed card $i"
+    done
+  }
+  unseed() { for i in "${!ids[@]}"; do probe unseed-card "97$i" "{wirewatch-e2e-$i}"; done; }
+  trap 'unseed; remove_tool; cleanup' EXIT
+  remove_tool
+  probe copy "$(winepath -w "$recorder")" "$tool" || fail "could not put the recording tool in place"
+  seed
+  run_program() {
+    (cd "$work/current" && WIREWATCH_RECORD=$records exec wine "$work/program/wirewatch.exe" \
+      >"$work/out.log" 2>&1 </dev/null) &
+    pids+=($!)
+    pid=$!
+    wait_until 20 has_icons 1 || fail "no icon in the notification area (icons: $(icon_count))"
+  }
+  run_program
+  enough() { [ "$(wc -l <"$work/records.log" 2>/dev/null || echo 0)" -ge "$accepted" ]; }
+  wait_until 20 enough || fail "the tool did not start $accepted times: $(cat "$work/records.log" 2>&1)"
+  sleep 2  # for any start that should not come
+  tr -d '\r' <"$work/records.log" | sort >"$work/got"
+  for i in $(seq 0 $((accepted - 1))); do printf 'restart\t@%s\n' "${ids[$i]}"; done | sort >"$work/want"
+  # show, console, folder, file, then the arguments: only the system folder's tool, hidden, in
+  # the system folder, with each instance whole. A 32-bit program's system folder is SysWOW64
+  # to the file system, and keeps its name as a current folder.
+  awk -F'\t' '{
+      system_folder = "^c:\\\\windows\\\\(system32|syswow64)"
+      if ($1 != "show=0" || $2 != "console=0" || tolower($3) !~ (system_folder "$") ||
+          tolower($4) !~ (system_folder "\\\\devcon\\.exe$")) { print "bad start: " $0; exit 1 }
+      line = $5; for (f = 6; f <= NF; f++) line = line "\t" $f; print line
+    }' "$work/got" | sort >"$work/args" || fail "$(cat "$work/args")"
+  diff "$work/want" "$work/args" >"$work/diff" || fail "the tool's arguments differ: $(cat "$work/diff")"
+  [ ! -e "$work/planted.log" ] || fail "a planted devcon ran: $(cat "$work/planted.log")"
+  for i in "${!ids[@]}"; do
+    [ "$(probe show-icon "{wirewatch-e2e-$i}")" = 0 ] || fail "card $i still has its system icon on"
+  done
+  ok "only the system folder's tool ran, hidden, once for each instance it takes, each whole"
+
+  # The same with the tool missing: the program writes its own and starts that.
+  probe close Wirewatch
+  ends_cleanly "$pid" "a close request" has_icons 0
+  remove_tool
+  rm -f "$work/records.log"
+  unseed
+  seed
+  run_program
+  copied() { probe copy "$tool" "$(winepath -w "$work/written.exe")" 2>/dev/null; }
+  wait_until 10 copied || fail "the program did not write its tool"
+  cmp -s "$work/written.exe" "$devcon" || fail "the written tool is not the program's own"
+  sleep 2
+  [ ! -e "$work/records.log" ] && [ ! -e "$work/planted.log" ] ||
+    fail "something else ran: $(cat "$work/records.log" "$work/planted.log" 2>&1)"
+  ok "with the tool missing, the program writes its own and nothing planted runs"
   ;;
 *)
   fail "unknown case $case_name"

@@ -8,6 +8,15 @@
 //   winprobe drop-icon TITLE  makes the notification area forget icon 1 of the window TITLE
 //   winprobe taskbar-created  announces a new notification area, as Explorer does
 //   winprobe box-text TITLE   the text of the message box TITLE, or "none"
+//   winprobe seed-card NUMBER SERVICE DESCRIPTION PNP
+//                             a network card NUMBER and its connection key, with the instance
+//                             PNP and its system icon on (ShowIcon 1), and no name
+//   winprobe unseed-card NUMBER SERVICE
+//                             takes them away again
+//   winprobe show-icon SERVICE
+//                             the ShowIcon value of SERVICE's connection, or "none"
+//   winprobe copy FROM TO     copies a file, and
+//   winprobe remove PATH      removes one, both as a program of this bitness sees the system
 #include <winsock2.h>
 // After it:
 #include <windows.h>
@@ -112,6 +121,58 @@ int BoxText(const char* title) {
   return 0;
 }
 
+constexpr const char* kCards = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\";
+constexpr const char* kClass =
+    "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\";
+
+std::string ConnectionKey(const std::string& service) {
+  return kClass + service + "\\Connection";
+}
+
+bool SetText(HKEY key, const char* name, const std::string& text) {
+  return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                        static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+}
+
+// Wine keeps the card list volatile, and a subkey of a volatile key must be volatile too.
+int SeedCard(const char* number, const char* service, const char* description, const char* pnp) {
+  HKEY card = nullptr, connection = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, (std::string(kCards) + number).c_str(), 0, nullptr,
+                      REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &card,
+                      nullptr) != ERROR_SUCCESS)
+    return 1;
+  bool ok = SetText(card, "ServiceName", service) && SetText(card, "Description", description);
+  RegCloseKey(card);
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, ConnectionKey(service).c_str(), 0, nullptr,
+                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &connection,
+                      nullptr) != ERROR_SUCCESS)
+    return 1;
+  const DWORD one = 1;
+  ok = ok && SetText(connection, "PnpInstanceID", pnp) &&
+       RegSetValueExA(connection, "ShowIcon", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one),
+                      sizeof one) == ERROR_SUCCESS;
+  RegCloseKey(connection);
+  return ok ? 0 : 1;
+}
+
+int UnseedCard(const char* number, const char* service) {
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, ConnectionKey(service).c_str());
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kClass + std::string(service)).c_str());
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kCards) + number).c_str());
+  return 0;
+}
+
+int ShowIcon(const char* service) {
+  DWORD value = 0, size = sizeof value;
+  if (RegGetValueA(HKEY_LOCAL_MACHINE, ConnectionKey(service).c_str(), "ShowIcon", RRF_RT_REG_DWORD,
+                   nullptr, &value, &size) != ERROR_SUCCESS) {
+    std::puts("none");
+    return 1;
+  }
+  std::printf("%lu\n", static_cast<unsigned long>(value));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,9 +184,15 @@ int main(int argc, char** argv) {
   if (command == "drop-icon" && argc == 3) return DropIcon(argv[2]);
   if (command == "taskbar-created" && argc == 2) return TaskbarCreated();
   if (command == "box-text" && argc == 3) return BoxText(argv[2]);
+  if (command == "seed-card" && argc == 6) return SeedCard(argv[2], argv[3], argv[4], argv[5]);
+  if (command == "unseed-card" && argc == 4) return UnseedCard(argv[2], argv[3]);
+  if (command == "show-icon" && argc == 3) return ShowIcon(argv[2]);
+  if (command == "copy" && argc == 4) return CopyFileA(argv[2], argv[3], FALSE) ? 0 : 1;
+  if (command == "remove" && argc == 3) return DeleteFileA(argv[2]) ? 0 : 1;
   std::fputs(
       "usage: winprobe state|client|close|drop-icon|box-text TITLE | traffic SECONDS | "
-      "taskbar-created\n",
+      "taskbar-created | seed-card NUMBER SERVICE DESCRIPTION PNP | unseed-card NUMBER SERVICE | "
+      "show-icon SERVICE | copy FROM TO | remove PATH\n",
       stderr);
   return 2;
 }

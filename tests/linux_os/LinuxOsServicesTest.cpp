@@ -165,12 +165,21 @@ TEST_F(LinuxOsServicesTest, ShellStartsTheProgramDetachedWithLiteralArguments) {
   EXPECT_FALSE(fs::exists(dir / "pwned"));
 }
 
-TEST_F(LinuxOsServicesTest, ShellFindsABareProgramNameInPath) {
+// Only a full path starts a program: a bare or relative name is never looked up, not in PATH
+// and not in the current folder, where anyone may have put a program of that name.
+TEST_F(LinuxOsServicesTest, ShellNeverSearchesForTheProgram) {
   Recorder();
   std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", (dir.string() + ":" + path).c_str(), 1);
-  int32_t pid = os.Shell("rec \"two words\"", 0);
-  EXPECT_EQ(RecordOf(pid).substr(0, 15), "arg:two words\np");
+  fs::path before = fs::current_path();
+  fs::current_path(dir);
+  for (const char* line : {"rec \"two words\"", ".\\rec x", "rec"}) {
+    EXPECT_EQ(ErrorOf([&] { os.Shell(line, 0); }), 53) << "line: " << line;
+    EXPECT_TRUE(NoChildLeft()) << "line: " << line;
+  }
+  fs::current_path(before);
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_FALSE(fs::exists(dir / "log"));
 }
 
 TEST_F(LinuxOsServicesTest, ShellFailsWithFileNotFoundAndLeavesNoChild) {

@@ -129,8 +129,8 @@ TEST_F(HsRegTest, EnumKeyOnHandleZeroStores256EntriesThenOverflows) {
   EXPECT_EQ(api->classByte, '1');
 }
 
+// A read that fails gives the empty text, never the buffer it did not fill.
 TEST_F(HsRegTest, QueryValueCutsTheReportedSizeLessOne) {
-  const std::string nul254(254, '\0');
   struct Case {
     const char* what;
     uint32_t type;
@@ -144,9 +144,9 @@ TEST_F(HsRegTest, QueryValueCutsTheReportedSizeLessOne) {
       {"string without its NUL", REG_SZ, "abc", "ab", 0},
       {"dword", REG_DWORD, Bytes("\x01\x02\x03\x04", 4), "\x01\x02\x03", 0},
       {"254 bytes and NUL", REG_SZ, std::string(254, 'x') + '\0', std::string(254, 'x'), 0},
-      // 256 bytes do not fit: the store writes nothing and the whole buffer comes back.
-      {"255 bytes and NUL", REG_SZ, std::string(255, 'x') + '\0', std::string(255, '\0'), 0},
-      {"missing", REG_SZ, "missing", nul254, 0},
+      // 256 bytes do not fit: the store writes nothing and answers ERROR_MORE_DATA.
+      {"255 bytes and NUL", REG_SZ, std::string(255, 'x') + '\0', "", 0},
+      {"missing", REG_SZ, "missing", "", 0},
   };
   int32_t key = NewKey("Query");
   for (const Case& c : cases) {
@@ -157,7 +157,7 @@ TEST_F(HsRegTest, QueryValueCutsTheReportedSizeLessOne) {
       EXPECT_EQ(text, c.expected) << c.what;
     }
   }
-  EXPECT_EQ(reg.QueryValue(0, "anything"), nul254) << "handle 0";
+  EXPECT_EQ(reg.QueryValue(0, "anything"), "") << "handle 0";
 }
 
 TEST_F(HsRegTest, QueryValueLongReadsFourBytesAndNeverOffersMore) {

@@ -137,7 +137,6 @@ class DiscoveryTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(dir / "system32");
     os.env["windir"] = WindowsStyle(dir.string());
-    os.env["COMSPEC"] = "C:\\WINDOWS\\system32\\cmd.exe";
   }
 
   void Table(const std::vector<IfRow>& rows) { table.sequence = {IfTableBuilder::Build(rows)}; }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/CommandLine.h"
 #include "runtime/RuntimeError.h"
 #include "support/ErrorOf.h"
 #include "support/StartRecord.h"
@@ -106,19 +107,41 @@ TEST_F(WindowsOsServicesTest, BinaryWriteFailures) {
   EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
-TEST_F(WindowsOsServicesTest, ShellStartsTheCommandLineAsItStandsWithItsWindowHidden) {
+// The program by its full path, in its own folder, hidden and without a console window, with
+// every argument whole as its C run time reads it.
+TEST_F(WindowsOsServicesTest, ShellStartsTheNamedFileHiddenWithItsArgumentsWhole) {
   fs::path log = dir / "starts.log";
   _putenv_s("WIREWATCH_RECORD", log.string().c_str());
-  std::string program = fs::path(WIREWATCH_RECORD_START).make_preferred().string();
-  std::string line = "\"" + program + "\" /C devcon restart \"@PCI\\VEN_8086&DEV_100E\\3&1\"";
-  EXPECT_GT(os.Shell(line, 0), 0);
-  EXPECT_EQ(RecordedStarts(log, 1, 20s), std::vector<std::string>{"show=0 " + line});
+  fs::create_directories(dir / "tool folder");
+  fs::copy_file(WIREWATCH_RECORD_START, dir / "tool folder" / "devcon.exe");
+  const std::string tool = (dir / "tool folder" / "devcon.exe").string();
+  const std::vector<std::string> args{"restart", R"(@PCI\%COMSPEC%^&|<>\3&1)", "a \"b\" c\\"};
+  std::vector<std::string> line{tool};
+  line.insert(line.end(), args.begin(), args.end());
+  EXPECT_GT(os.Shell(JoinCommandLine(line), 0), 0);
+  std::string expected = "show=0\tconsole=0\t" + (dir / "tool folder").string() + "\t" + tool;
+  for (const std::string& a : args) expected += "\t" + a;
+  EXPECT_EQ(RecordedStarts(log, 1, 20s), std::vector<std::string>{expected});
 }
 
-TEST_F(WindowsOsServicesTest, ShellFailsWithFileNotFoundWhenNothingStarts) {
-  EXPECT_EQ(ErrorOf([&] { os.Shell((dir / "missing.exe").string() + " /C x", 0); }), 53);
-  EXPECT_EQ(ErrorOf([&] { os.Shell(" /C devcon restart \"@X\"", 0); }), 53) << "COMSPEC unset";
-  EXPECT_EQ(ErrorOf([&] { os.Shell("", 0); }), 53);
+// A name that is not a full path is never searched for: not in the current folder, the folder of
+// the program that starts it, or the path.
+TEST_F(WindowsOsServicesTest, ShellStartsNothingThatIsNotNamedByItsFullPath) {
+  fs::path log = dir / "starts.log";
+  _putenv_s("WIREWATCH_RECORD", log.string().c_str());
+  fs::copy_file(WIREWATCH_RECORD_START, dir / "devcon.exe");
+  fs::copy_file(WIREWATCH_RECORD_START, dir / "devcon.com");
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  _putenv_s("PATH", (dir.string() + ";" + path).c_str());
+  for (const char* line : {"devcon restart @X", "devcon.exe restart @X", R"(.\devcon.exe x)",
+                           R"(\devcon.exe x)", "C:devcon.exe x", " /C devcon restart @X", ""})
+    EXPECT_EQ(ErrorOf([&] { os.Shell(line, 0); }), 53) << "line: " << line;
+  fs::current_path(before);
+  _putenv_s("PATH", path.c_str());
+  EXPECT_EQ(ErrorOf([&] { os.Shell((dir / "missing.exe").string() + " x", 0); }), 53);
+  EXPECT_EQ(RecordedStarts(log, 1, 2s), std::vector<std::string>{});
 }
 
 }  // namespace

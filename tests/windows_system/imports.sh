@@ -5,7 +5,7 @@
 set -eu
 objdump=$1 build=$2
 status=0 count=0
-for exe in $(find "$build" \( -name '*prefix*' -o -name CMakeFiles \) -prune -o -name '*.exe' -print); do
+for exe in $(find "$build" \( -name '*prefix*' -o -name CMakeFiles \) -prune -o \( -name '*.exe' -o -name '*.com' \) -print); do
   count=$((count + 1))
   dlls=$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
   [ -n "$dlls" ] || { echo "$exe: no imports found"; status=1; }

@@ -1,10 +1,6 @@
 #include "windows/devcon/DevconCommand.h"
 
-namespace {
-
-constexpr size_t kMaxIdLength = 199;
-
-}  // namespace
+#include "platform/DeviceInstanceId.h"
 
 const char* DevconCommand::Usage() {
   return "Usage: devcon restart @<device instance ID>\n"
@@ -17,20 +13,6 @@ const char* DevconCommand::Usage() {
          "double quotes, with backslashes only between its parts, for example\n"
          "  devcon restart @PCI\\VEN_8086&DEV_100E&SUBSYS_001E8086&REV_02\\3&267A616A&0&18\n"
          "Exit status: 0 restarted, 1 the system refused, 2 a command line not understood.\n";
-}
-
-std::string DevconCommand::InstanceIdProblem(std::string_view id) {
-  if (id.empty()) return "empty device instance ID";
-  if (id.size() > kMaxIdLength) return "device instance ID longer than 199 characters";
-  for (char c : id) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u >= 0x7F)
-      return "device instance ID with a blank or a character that is not printable ASCII";
-    if (c == ',' || c == '"') return "device instance ID with a comma or a double quote";
-  }
-  if (id.front() == '\\' || id.back() == '\\' || id.find("\\\\") != std::string_view::npos)
-    return "device instance ID with an empty part";
-  return {};
 }
 
 DevconCommand DevconCommand::Parse(int argc, const char* const* argv) {
@@ -46,7 +28,7 @@ DevconCommand DevconCommand::Parse(int argc, const char* const* argv) {
   const std::string_view device(argv[2]);
   if (device.empty() || device.front() != '@')
     return Refuse("only a device named by its instance ID, @<device instance ID>, is understood");
-  const std::string problem = InstanceIdProblem(device.substr(1));
+  const std::string problem = DeviceInstanceId::Problem(device.substr(1));
   if (!problem.empty()) return Refuse(problem);
   command.kind_ = Kind::Restart;
   command.instanceId_ = std::string(device.substr(1));

@@ -3,17 +3,14 @@
 #include <string>
 #include <string_view>
 
-// The command line of the device console tool: "devcon restart @<device instance ID>" or
-// "devcon --help". Everything else is refused before the system is asked anything.
+// The command line of the device console tool: "devcon restart @<device instance ID>" (the ID as
+// DeviceInstanceId checks it) or "devcon --help". Everything else is refused before the system is
+// asked anything.
 class DevconCommand {
  public:
   enum class Kind { Help, Restart, Refused };
 
   static DevconCommand Parse(int argc, const char* const* argv);
-  // A device instance ID as the configuration manager accepts it: 1 to 199 characters (less
-  // than MAX_DEVICE_ID_LEN, 200), printable ASCII without blanks, commas or double quotes,
-  // backslashes only between non-empty parts. Empty when valid, else why not.
-  static std::string InstanceIdProblem(std::string_view id);
 
   Kind What() const { return kind_; }
   // Restart: the instance ID, without its "@".

@@ -1,5 +1,8 @@
 #include "windows/forms/Win32Message.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "windows/Win32.h"
 
 namespace {
@@ -19,13 +22,32 @@ HANDLE Stream(bool error) {
   return console == INVALID_HANDLE_VALUE ? nullptr : console;
 }
 
+bool Flowing(std::string_view line) {
+  return !line.empty() && line.front() != ' ';
+}
+
 }  // namespace
+
+std::string Win32Message::BoxText(const std::string& text) {
+  std::string box;
+  std::string_view previous;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line(text.data() + at, end - at);
+    if (at > 0) box += Flowing(previous) && Flowing(line) ? ' ' : '\n';
+    box += line;
+    previous = line;
+    at = end + 1;
+  }
+  if (text.ends_with('\n')) box += '\n';
+  return box;
+}
 
 void Win32Message::Show(const std::string& text, bool error) {
   if (HANDLE stream = Stream(error)) {
     DWORD written = 0;
     if (WriteFile(stream, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) return;
   }
-  MessageBoxA(nullptr, text.c_str(), "Wirewatch",
+  MessageBoxA(nullptr, BoxText(text).c_str(), "Wirewatch",
               MB_OK | MB_SETFOREGROUND | (error ? MB_ICONERROR : MB_ICONINFORMATION));
 }

@@ -58,16 +58,21 @@ void CloseFile(intptr_t file) {
   CloseHandle(reinterpret_cast<HANDLE>(file));
 }
 
-Outcome<uint32_t> StartProcess(const std::string& commandLine, int32_t showWindow) {
+Outcome<uint32_t> StartProcess(const std::string& program, const std::string& commandLine,
+                               int32_t showWindow) {
   std::vector<char> line(commandLine.begin(), commandLine.end());
   line.push_back('\0');  // CreateProcessA may write into its command line
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = static_cast<WORD>(showWindow);
+  // Hidden, a console program gets no console window at all.
+  const DWORD flags = showWindow == SW_HIDE ? CREATE_NO_WINDOW : 0;
+  std::string folder = program.substr(0, program.find_last_of("\\/"));
+  if (folder.ends_with(':')) folder += '\\';  // a drive's root keeps its backslash
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process))
+  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                      folder.c_str(), &startup, &process))
     return {0, GetLastError()};
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);

@@ -34,9 +34,11 @@ std::optional<std::span<const uint8_t>> ResourceBytes(const std::string& type,
 Outcome<intptr_t> OpenForWrite(const std::string& path);
 uint32_t WriteAll(intptr_t file, std::span<const uint8_t> data);
 void CloseFile(intptr_t file);
-// Starts the command line as it stands (its first word names the program), with `showWindow` as
-// the new process's window state (SW_HIDE is 0), without waiting. Gives the process id.
-Outcome<uint32_t> StartProcess(const std::string& commandLine, int32_t showWindow);
+// Starts the file `program`, a full path, with the command line as it stands and the program's
+// folder as its current one, `showWindow` as its window state (SW_HIDE is 0), without waiting.
+// The system searches for nothing. Gives the process id.
+Outcome<uint32_t> StartProcess(const std::string& program, const std::string& commandLine,
+                               int32_t showWindow);
 // GetACP: the system's ANSI code page, which the A functions speak.
 uint32_t AnsiCodePage();
 // Text in the system's ANSI code page as code points, and back (a character the code page lacks

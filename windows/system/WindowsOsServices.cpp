@@ -1,5 +1,6 @@
 #include "windows/system/WindowsOsServices.h"
 
+#include "runtime/CommandLine.h"
 #include "runtime/RuntimeError.h"
 #include "windows/system/Kernel32.h"
 
@@ -10,6 +11,15 @@ constexpr uint32_t kKnownAttributes = 1 | 2 | 4 | 16 | 32;
 // The A functions take NUL-terminated text: a NUL would silently cut a name or path short.
 bool HasNul(const std::string& text) {
   return text.find('\0') != std::string::npos;
+}
+
+// A drive's root or a share's: a path that the system takes as it stands, with no search and no
+// current folder or drive.
+bool IsFullPath(const std::string& path) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  const auto slash = [](char c) { return c == '\\' || c == '/'; };
+  return (path.size() > 3 && letter(path[0]) && path[1] == ':' && slash(path[2])) ||
+         (path.size() > 2 && slash(path[0]) && slash(path[1]));
 }
 
 bool IsMissing(uint32_t error) {
@@ -76,8 +86,10 @@ void WindowsOsServices::Close(int32_t fileNumber) {
 }
 
 int32_t WindowsOsServices::Shell(const std::string& commandLine, int32_t windowStyle) {
-  if (commandLine.empty() || HasNul(commandLine)) Raise(ErrorNumber::FileNotFound);
-  auto started = Kernel32::StartProcess(commandLine, windowStyle);
+  if (HasNul(commandLine)) Raise(ErrorNumber::FileNotFound);
+  const std::string program = SplitCommandLine(commandLine).front();
+  if (!IsFullPath(program)) Raise(ErrorNumber::FileNotFound);
+  auto started = Kernel32::StartProcess(program, commandLine, windowStyle);
   if (started.error) Raise(ErrorNumber::FileNotFound);
   return static_cast<int32_t>(started.value);
 }

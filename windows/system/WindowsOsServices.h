@@ -9,8 +9,9 @@
 
 // The operating-system services on Win32: the process environment, GetFileAttributesA, the
 // program's own resources (FindResourceA/LoadResource), CreateFileA with OPEN_ALWAYS for the raw
-// write (created when missing, never truncated), and CreateProcessA for the hidden start, whose
-// command line goes to Windows as it stands. Paths are Windows paths as given.
+// write (created when missing, never truncated), and CreateProcessA for the hidden start, which
+// names its program by full path, so that the system searches for nothing, and hands the command
+// line over as it stands. Paths are Windows paths as given.
 class WindowsOsServices : public OsServices {
  public:
   WindowsOsServices() = default;
@@ -27,7 +28,8 @@ class WindowsOsServices : public OsServices {
   void Put(int32_t fileNumber, const std::vector<uint8_t>& data) override;
   // Closing a number that is not open does nothing.
   void Close(int32_t fileNumber) override;
-  // The window style is the new process's show state: vbHide (0) hides its window.
+  // The window style is the new process's show state: vbHide (0) hides its window, and gives a
+  // console program no console window.
   int32_t Shell(const std::string& commandLine, int32_t windowStyle) override;
 
  private:

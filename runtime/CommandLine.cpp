@@ -1,9 +1,36 @@
-#include "linux/system/CommandLine.h"
+#include "runtime/CommandLine.h"
+
+#include "runtime/RuntimeError.h"
 
 namespace {
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
+}
+
+// Quotes are needed around nothing, a blank, or a quote; a line feed or vertical tab is quoted
+// too, for the readers that split at every kind of white space.
+bool NeedsQuotes(std::string_view arg) {
+  return arg.empty() || arg.find_first_of(" \t\n\v\"") != std::string_view::npos;
+}
+
+// Inside quotes a quote is escaped with a backslash, and the backslashes right before a quote,
+// or before the closing one, are doubled; all other backslashes stay as they are.
+std::string QuoteArgument(std::string_view arg) {
+  if (!NeedsQuotes(arg)) return std::string(arg);
+  std::string out = "\"";
+  size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    out += c;
+    backslashes = 0;
+  }
+  out.append(2 * backslashes, '\\');
+  return out + '"';
 }
 
 std::string ProgramName(std::string_view line, size_t& at) {
@@ -60,4 +87,13 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
     args.push_back(Argument(commandLine, at));
   }
   return args;
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& arguments) {
+  if (arguments.empty() || arguments.front().empty() ||
+      arguments.front().find('"') != std::string::npos)
+    Raise(ErrorNumber::InvalidProcedureCall);
+  std::string line = '"' + arguments.front() + '"';
+  for (size_t i = 1; i < arguments.size(); ++i) line += ' ' + QuoteArgument(arguments[i]);
+  return line;
 }

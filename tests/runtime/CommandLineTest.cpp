@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "linux/system/CommandLine.h"
+#include "runtime/CommandLine.h"
+#include "runtime/RuntimeError.h"
+#include "support/ErrorOf.h"
 
 namespace {
 
@@ -41,6 +43,35 @@ TEST(SplitCommandLine, FollowsTheWindowsRules) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(Show(SplitCommandLine(c.line)), Show(c.args)) << "line: " << c.line;
+}
+
+// Every argument comes back whole, whatever it holds; the program goes in quotes, so that a path
+// with blanks stays one.
+TEST(JoinCommandLine, WritesALineThatSplitsBackIntoTheSameArguments) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{R"(C:\WINDOWS\system32\devcon.exe)", "restart", R"(@PCI\VEN_8086&DEV_100E\3&2)"},
+       R"("C:\WINDOWS\system32\devcon.exe" restart @PCI\VEN_8086&DEV_100E\3&2)"},
+      {{R"(C:\Program Files\x.exe)", "two words", ""},
+       R"("C:\Program Files\x.exe" "two words" "")"},
+      {{"p", R"(a"b)", R"(a\"b)", R"(a\\)", R"(a b\\)", R"(\")"},
+       R"("p" "a\"b" "a\\\"b" a\\ "a b\\\\" "\\\"")"},
+      {{"p", "%COMSPEC%", "^&|<>", "a\tb", "a\nb"}, "\"p\" %COMSPEC% ^&|<> \"a\tb\" \"a\nb\""},
+      {{"p"}, R"("p")"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = JoinCommandLine(c.args);
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(Show(SplitCommandLine(line)), Show(c.args)) << "line: " << line;
+  }
+}
+
+TEST(JoinCommandLine, RefusesAProgramThatNoLineCanHold) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {""}, {R"(C:\a"b.exe)", "x"}})
+    EXPECT_EQ(ErrorOf([&] { JoinCommandLine(args); }), 5) << Show(args);
 }
 
 }  // namespace
