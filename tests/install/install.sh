@@ -88,11 +88,11 @@ files)
   [[ $name == *"wirewatch - network traffic monitor"* ]] || fail "manual page NAME: '$name'"
   ok "the manual page reads without warnings"
 
-  # Every line the program says on stderr is in the manual page, by the words it begins with:
+  # Every line the Linux program says on stderr is in the manual page, by the words it begins with:
   # the literal text of each notice in the sources, up to its first variable part.
   manual=$(MANWIDTH=1000 man -l "$page" 2>/dev/null | tr -s ' \n' '  ')
   mapfile -t heads < <(
-    find "$src"/linux "$src"/qt "$src"/app -name '*.cpp' -exec perl -0777 -ne \
+    find "$src"/linux "$src"/qt "$src"/app/main.cpp -name '*.cpp' -exec perl -0777 -ne \
       'print "$1\n" while /Say\(\s*"([^"]+)/g; print "$1\n" while /"wirewatch: ([^"%]+)/g' {} + |
       sed -E 's/ +$//' | cut -d' ' -f1-5 | sort -u)
   # and those that are made apart from where they are said
