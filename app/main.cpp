@@ -30,7 +30,7 @@ int RunMonitor(int argc, char** argv) {
   Main monitor(MainPlatform{
       .forms = forms,
       .getIfTable = ifTable.Function(),
-      .readCounters = {},
+      .readCounters = ifTable.CountersFunction(),
       .shellNotifyIcon = forms.NotifyIconFunction(),
       .setWindowPos = forms.WindowPosFunction(),
       .registry = std::make_shared<ProgramRegistry>(SqliteRegistry::DefaultPath()),

@@ -4,10 +4,10 @@
 
 #include "app/ProgramArguments.h"
 #include "monitor/Main.h"
+#include "platform/NotifyIcon.h"
 #include "runtime/RuntimeError.h"
 #include "windows/forms/Win32FormsRuntime.h"
 #include "windows/forms/Win32Message.h"
-#include "windows/forms/Win32NotifyIcons.h"
 #include "windows/forms/Win32WindowPos.h"
 #include "windows/system/WindowsAnsiCodePage.h"
 #include "windows/system/WindowsIfTable.h"
@@ -18,17 +18,15 @@ namespace {
 
 int RunMonitor() {
   Win32FormsRuntime forms;
-  Win32NotifyIcons icons;
-  // The icon comes back with a notification area that Explorer starts again, or that comes
-  // after the program; it goes with the program.
-  forms.OnTaskbarCreated([&icons] { icons.AddAgain(); });
-  forms.OnEnd([&icons] { icons.RemoveAll(); });
   WindowsOsServices os;
   Main monitor(MainPlatform{
       .forms = forms,
       .getIfTable = WindowsGetIfTable,
       .readCounters = WindowsReadIfCounters,
-      .shellNotifyIcon = icons.Function(),
+      .shellNotifyIcon =
+          [&forms](uint32_t dwMessage, const NOTIFYICONDATA* lpData) {
+            return forms.NotifyIcons().Notify(dwMessage, lpData);
+          },
       .setWindowPos = Win32WindowPos::Function(),
       .registry = std::make_shared<WindowsRegistry>(),
       .os = os,

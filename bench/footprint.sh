@@ -12,8 +12,8 @@
 #
 #   1. loopback only, the window hidden, beside `ifstat -l 0.5` and `nload -t 500`;
 #   2. the same with the window shown from the icon;
-#   3. PAIRS veth pairs (default 500, so 1000 links and loopback) in every namespace, the window
-#      hidden again, beside `ifstat -a 0.5` (all interfaces: -l leaves out those that are down);
+#   3. PAIRS veth pairs (default 500, so 1000 links and loopback), all up, in every namespace,
+#      the window hidden again, beside `ifstat -a 0.5` (all interfaces);
 #   4. the same with the window shown (with -p 0, the run ends after 2).
 #
 # For every program, on-CPU time and wake-ups (the scheduler's time slices) over the interval
@@ -210,7 +210,11 @@ measure "shown, loopback only" nload
 [ "$pairs" -gt 0 ] || exit 0
 
 links=""
-for ((i = 0; i < pairs; i++)); do links+="link add fp${i}a type veth peer name fp${i}b"$'\n'; done
+# Up, as containers' veths are: a link that is down passes nothing, and a reader may skip it.
+for ((i = 0; i < pairs; i++)); do
+  links+="link add fp${i}a type veth peer name fp${i}b"$'\n'
+  links+="link set fp${i}a up"$'\n'"link set fp${i}b up"$'\n'
+done
 for name in first second floor ifstat nload; do ip -n "${ns[$name]}" -batch - <<<"$links"; done
 start_ifstat -a
 hide second  # shown last, so in front of the first's window, which stands at the same place

@@ -1,6 +1,7 @@
-// One read of the interface table through CIpHelper against a bare RTM_GETSTATS dump, at 4, 201
-// and 1001 interfaces. The process moves itself into a network namespace of its own (with a
-// sysfs that shows it) and makes its interfaces there with veth pairs; they end with it.
+// One read of the interface table through CIpHelper, and one read of the counters alone (the
+// tick's), against a bare RTM_GETSTATS dump, at 4, 201 and 1001 interfaces. The process moves
+// itself into a network namespace of its own (with a sysfs that shows it) and makes its interfaces
+// there with veth pairs; they end with it.
 //
 // Then the latency of the same two while another namespace deletes 1200 links in one request,
 // which holds the kernel's link lock: its median, 90th and 99th percentile and maximum over the
@@ -142,6 +143,16 @@ void BM_InterfacesRead(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(helper.Interfaces()->Count());
 }
 
+// The tick's read: every link's counters, without the table's rows.
+void BM_CountersRead(benchmark::State& state) {
+  const auto interfaces = static_cast<size_t>(state.range(0));
+  Layout(static_cast<int>(interfaces));
+  IfCounterTable counters;
+  if (table->ReadCounters(counters) != 0 || counters.rows.size() != interfaces)
+    state.SkipWithError("the counters read does not show every interface");
+  for (auto _ : state) benchmark::DoNotOptimize(table->ReadCounters(counters));
+}
+
 // The platform call alone (size call and fill call), to tell its share of a read.
 void BM_PlatformCall(benchmark::State& state) {
   const int interfaces = static_cast<int>(state.range(0));
@@ -279,14 +290,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (!run.error_occurred) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
   }
   void PrintRatios() const {
-    std::printf("\n%12s %16s %16s %8s\n", "interfaces", "bare dump (us)", "read (us)", "ratio");
+    std::printf("\n%12s %16s %16s %8s %16s %8s\n", "interfaces", "bare dump (us)", "read (us)",
+                "ratio", "counters (us)", "ratio");
     for (int n : kSizes) {
       std::string suffix = "/" + std::to_string(n) + "/real_time";
       auto bare = times_.find("BM_BareStatsDump" + suffix);
       auto read = times_.find("BM_InterfacesRead" + suffix);
-      if (bare == times_.end() || read == times_.end()) continue;
-      std::printf("%12d %16.1f %16.1f %8.2f\n", n, bare->second, read->second,
-                  read->second / bare->second);
+      auto counters = times_.find("BM_CountersRead" + suffix);
+      if (bare == times_.end() || read == times_.end() || counters == times_.end()) continue;
+      std::printf("%12d %16.1f %16.1f %8.2f %16.1f %8.2f\n", n, bare->second, read->second,
+                  read->second / bare->second, counters->second, counters->second / bare->second);
     }
   }
 
@@ -313,6 +326,10 @@ int main(int argc, char** argv) {
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_InterfacesRead", BM_InterfacesRead)
+        ->Arg(n)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_CountersRead", BM_CountersRead)
         ->Arg(n)
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);

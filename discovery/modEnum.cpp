@@ -1,5 +1,6 @@
 #include "discovery/modEnum.h"
 
+#include "discovery/CaptionText.h"
 #include "platform/DeviceInstanceId.h"
 #include "platform/RegistryPaths.h"
 #include "registry/hsReg.h"
@@ -119,8 +120,12 @@ void modEnum::MatchInterface(const NetworkConnection& Connection, int32_t j, CIp
       }))
     return;
   if (!SkipTest([&] { return Item()->OperationalStatus() > 3; })) return;
-  // A name that is blank, or could not be read, would leave the label's first line empty.
-  Skip([&] { lblType.Caption(Trim(Connection.Name).empty() ? kFallbackName : Connection.Name); });
+  // A name that is blank, or could not be read, would leave the label's first line empty; one
+  // from outside may carry controls that turn the speed text after it.
+  Skip([&] {
+    const std::string Name = CaptionText::PlainName(Connection.Name);
+    lblType.Caption(Trim(Name).empty() ? kFallbackName : Name);
+  });
   if (SkipTest([&] { return Item()->LinkSpeed() > 0; }))
     Skip([&] { lblType.Caption(lblType.Caption() + SpeedText(Item()->LinkSpeed())); });
 }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "monitor/MainLayout.h"
+#include "monitor/WindowPlacement.h"
 #include "runtime/Narrow.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/RuntimeError.h"
@@ -17,9 +18,9 @@ constexpr uint32_t kBlue = 0xFF0000;  // 0x00BBGGRR
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int16_t kRightButton = 2;
 // The window stands this far above the screen's bottom edge, and at start-up this far from its
-// right edge.
-constexpr int64_t kBottomGap = 450;
-constexpr int64_t kRightGap = 20;
+// right edge, where the work area leaves room for it.
+constexpr int32_t kBottomGap = 450;
+constexpr int32_t kRightGap = 20;
 
 bool HidesOnClick(const std::string& source) {
   static const std::set<std::string> kHiding = {
@@ -131,9 +132,9 @@ void Main::Place() {
   const TwipsRect outer = form_->Rect();
   const TwipsRect picture2 = Controls("Picture2").Rect();
   const TwipsRect picture1 = Controls("Picture1").Rect();
-  form_->Move(Twips(int64_t{screen.Width()} - outer.Width - kRightGap),
-              Twips(int64_t{screen.Height()} - outer.Height - kBottomGap),
-              Twips(int64_t{picture2.Left} + picture2.Width + 100),
+  const TwipsRect corner =
+      WindowPlacement::BottomRight(screen, outer.Width, outer.Height, kRightGap, kBottomGap);
+  form_->Move(corner.Left, corner.Top, Twips(int64_t{picture2.Left} + picture2.Width + 100),
               Twips(int64_t{picture1.Top} + picture1.Height + 400));
 }
 
@@ -211,21 +212,29 @@ void Main::Form_MouseMove(const MouseArgs& args) {
   if (form_->ScaleMode() != ScaleModes::vbPixels) x /= forms_.ScreenInfo().TwipsPerPixelX();
   const int32_t message = Narrow<int32_t>(std::nearbyint(x));
   if (message != static_cast<int32_t>(NotifyIcon::WM_LBUTTONDBLCLK)) return;
-  if (!form_->Visible()) ShowFromIcon();
+  if (!form_->Visible() || Minimized()) ShowFromIcon();
   BringToFront();
 }
 
-// Right edge on the screen's right edge, 450 twips above its bottom, size kept; the graph is
-// brought up to date before the window appears.
+// A desktop may minimise a window that offers no minimising (show desktop, minimise all): such a
+// window is as out of sight as a hidden one, and nothing but the icon can bring it back. A state
+// that cannot be read counts as normal.
+bool Main::Minimized() {
+  bool minimized = false;
+  Skip([&] { minimized = form_->WindowState() == WindowStates::vbMinimized; });
+  return minimized;
+}
+
+// Right edge on the screen's right edge, 450 twips above its bottom (inside the work area), size
+// kept; the graph is brought up to date before the window appears.
 void Main::ShowFromIcon() {
   Skip([&] { form_->WindowState(WindowStates::vbNormal); });
   Skip([&] { Graph().Draw(); });
   Skip([&] {
-    const Screen& screen = forms_.ScreenInfo();
     const TwipsRect outer = form_->Rect();
-    form_->Move(Twips(int64_t{screen.Width()} - outer.Width),
-                Twips(int64_t{screen.Height()} - outer.Height - kBottomGap), outer.Width,
-                outer.Height);
+    const TwipsRect corner =
+        WindowPlacement::BottomRight(forms_.ScreenInfo(), outer.Width, outer.Height, 0, kBottomGap);
+    form_->Move(corner.Left, corner.Top, outer.Width, outer.Height);
   });
   Skip([&] { form_->Show(); });
 }

@@ -70,6 +70,7 @@ class Main : public FormEventSink {
   void StopTimersAndRemoveIcon();
   void End();
   void ShowFromIcon();
+  bool Minimized();
   void BringToFront();
   void HoldGraphWhileHidden();
 

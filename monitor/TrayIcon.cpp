@@ -74,11 +74,11 @@ std::string TrayIcon::TooltipOf(uint64_t bytesReceived, uint64_t bytesSent,
 }
 
 std::string TrayIcon::TooltipOf(const std::string& receivedText, const std::string& sentText) {
-  constexpr std::string_view kReceived = "Bytes received: ";
-  constexpr std::string_view kSent = "\r\nBytes sent: ";
+  constexpr std::string_view kReceivedLine = "Bytes received: ";
+  constexpr std::string_view kSentLine = "\r\nBytes sent: ";
   std::string tip;
-  tip.reserve(kReceived.size() + receivedText.size() + kSent.size() + sentText.size() + 1);
-  tip.append(kReceived).append(receivedText).append(kSent).append(sentText) += '\0';
+  tip.reserve(kReceivedLine.size() + receivedText.size() + kSentLine.size() + sentText.size() + 1);
+  tip.append(kReceivedLine).append(receivedText).append(kSentLine).append(sentText) += '\0';
   return tip;
 }
 

@@ -141,6 +141,8 @@ class Form {
   virtual ImageList& Images(const std::string& name) = 0;
 };
 
+// The primary screen, in the twips of the desktop's coordinates, which span every screen.
+// Windows puts the primary screen's top-left corner at 0, 0; other desktops need not.
 class Screen {
  public:
   virtual ~Screen() = default;
@@ -148,6 +150,12 @@ class Screen {
   virtual int32_t Height() const = 0;
   virtual int32_t TwipsPerPixelX() const = 0;
   virtual int32_t TwipsPerPixelY() const = 0;
+  // The top-left corner.
+  virtual int32_t Left() const = 0;
+  virtual int32_t Top() const = 0;
+  // The part of the screen that the taskbar and the desktop's panels leave to windows; the
+  // whole screen where nothing is reserved or nothing can be known.
+  virtual TwipsRect WorkArea() const = 0;
 };
 
 class FormsRuntime {

@@ -1,7 +1,8 @@
 # On Windows the files are the program's own resources, compiled from a generated .rc: each
-# CUSTOM/NAME as the resource NAME of type "CUSTOM", each ICON/NAME.png as the icon NAME (an
-# icon file of one PNG picture, made at build time). Names are kept as the files spell them;
-# Windows compares resource names without regard to case.
+# CUSTOM/NAME as the resource NAME of type "CUSTOM", each ICON/NAME.png as the icon NAME: an icon
+# file made at build time of that picture and of the same picture at each other size,
+# ICON/NAME@SIZE.png. Names are kept as the files spell them; Windows compares resource names
+# without regard to case.
 set(WIREWATCH_DEVCON_TOOL ${CMAKE_CURRENT_SOURCE_DIR}/CUSTOM/DEVCON.EXE CACHE FILEPATH
     "The file embedded as the CUSTOM resource DEVCON.EXE")
 
@@ -12,12 +13,17 @@ foreach(file IN LISTS RESOURCE_FILES)
   get_filename_component(type_dir ${file} DIRECTORY)
   get_filename_component(type ${type_dir} NAME)
   get_filename_component(name ${file} NAME)
-  if(type STREQUAL "ICON")
+  if(type STREQUAL "ICON" AND name MATCHES "@")
+    continue()  # a size of another icon's picture
+  elseif(type STREQUAL "ICON")
+    get_filename_component(stem ${name} NAME_WLE)
+    get_filename_component(extension ${name} LAST_EXT)
+    file(GLOB sizes ${type_dir}/${stem}@*${extension})
     set(content ${CMAKE_CURRENT_BINARY_DIR}/icons/${name}.ico)
     add_custom_command(OUTPUT ${content}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons
-      COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/png-to-ico.sh ${file} ${content}
-      DEPENDS ${file} ${CMAKE_SOURCE_DIR}/cmake/png-to-ico.sh)
+      COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/png-to-ico.sh ${content} ${file} ${sizes}
+      DEPENDS ${file} ${sizes} ${CMAKE_SOURCE_DIR}/cmake/png-to-ico.sh)
   elseif(type STREQUAL "CUSTOM" AND name STREQUAL "DEVCON.EXE")
     set(content ${WIREWATCH_DEVCON_TOOL})
   else()

@@ -23,6 +23,7 @@
 #include <deque>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -30,13 +31,20 @@ struct Totals {
   uint64_t in = 0, out = 0;
 };
 
-// The received and sent octets are the 1st and the 9th figure after a row's colon.
+// The received and sent octets are the 1st and the 9th figure after a row's colon. The kernel
+// gives about a page of the file a read (some 35 links): the whole file takes reads to its end.
 Totals ReadTotals(int file) {
-  std::array<char, 1 << 16> buffer;
-  const ssize_t n = pread(file, buffer.data(), buffer.size(), 0);
+  static std::vector<char> buffer(1 << 16);
+  size_t length = 0;
+  for (;;) {
+    if (buffer.size() - length < 4096) buffer.resize(2 * buffer.size());
+    const ssize_t n =
+        pread(file, buffer.data() + length, buffer.size() - length, static_cast<off_t>(length));
+    if (n <= 0) break;
+    length += static_cast<size_t>(n);
+  }
   Totals totals;
-  if (n <= 0) return totals;
-  std::string_view text(buffer.data(), static_cast<size_t>(n));
+  std::string_view text(buffer.data(), length);
   for (size_t colon = text.find(':'); colon != std::string_view::npos;
        colon = text.find(':', colon + 1)) {
     const char* at = text.data() + colon + 1;

@@ -3,29 +3,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <algorithm>
 #include <optional>
+
+#include "linux/system/BoundedFile.h"
 
 namespace {
 
 constexpr size_t kMaxNameBytes = 15;  // IFNAMSIZ less the terminating zero
 
-std::string ReadFirstLine(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
-
 // The value of the udev property `key` in the database entry of the device at `ifindex`, where
 // udev stores the properties that its rules and builtins (the hardware database) added.
 std::optional<std::string> UdevProperty(const std::string& udevData, const std::string& ifindex,
                                         const std::string& key) {
-  std::ifstream in(udevData + "/n" + ifindex);
+  const std::string entry =
+      BoundedFile::Read(udevData + "/n" + ifindex, BoundedFile::kMaxKeyFileBytes).value_or("");
   const std::string prefix = "E:" + key + "=";
-  for (std::string line; std::getline(in, line);)
-    if (line.compare(0, prefix.size(), prefix) == 0 && line.size() > prefix.size())
-      return line.substr(prefix.size());
+  for (size_t at = 0; at < entry.size();) {
+    const size_t end = std::min(entry.find('\n', at), entry.size());
+    if (entry.compare(at, prefix.size(), prefix) == 0 && end - at > prefix.size())
+      return entry.substr(at + prefix.size(), end - at - prefix.size());
+    at = end + 1;
+  }
   return std::nullopt;
 }
 
@@ -66,7 +65,7 @@ std::string InterfaceDescription(const std::string& ifname, const DescriptionSou
   // keeps an index of another network namespace from finding the entry of a host device.
   if (!HasDevice(ifname, sources)) return ifname;
   const std::string dir = sources.sysClassNet + "/" + ifname;
-  const std::string ifindex = ReadFirstLine(dir + "/ifindex");
+  const std::string ifindex = BoundedFile::FirstLine(dir + "/ifindex");
   if (!ifindex.empty() && ifindex.find_first_not_of("0123456789") == std::string::npos)
     if (auto model = UdevProperty(sources.udevData, ifindex, "ID_MODEL_FROM_DATABASE"))
       return *model;

@@ -8,9 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "linux/iftable/LinkProcNetDev.h"
 #include "linux/iftable/LinkSysfs.h"
-#include "runtime/LittleEndian.h"
+#include "linux/iftable/ProcNetDev.h"
 #include "runtime/Uptime.h"
 
 namespace {
@@ -21,10 +20,6 @@ constexpr int kDumpAttempts = 3;
 // program's two reads a second).
 constexpr uint32_t kFirstStatsBackOff = 2;
 constexpr uint32_t kLastStatsBackOff = 128;
-// The live links' counters are asked for one by one where at most one link in this many is
-// live: each answer is a datagram of its own, a system call (about 2 µs), where a dump costs
-// the kernel about 0.66 µs a link.
-constexpr size_t kAskOneIn = 8;
 
 template <class T>
 std::span<const uint8_t> BytesOf(const T& header) {
@@ -40,7 +35,7 @@ bool LinkReader::Read(LinkSnapshot& out) {
   counted_ = 0;
   target_ = &out;
   bool ok = ReadFromNetlink() || ReadFromProc();
-  if (ok) Render(out);
+  if (ok) Finish(out);
   target_ = nullptr;
   return ok;
 }
@@ -60,10 +55,9 @@ bool LinkReader::ReadNetlinkOnce() {
   if (linkCounters_) {
     --statsRetryIn_;
   } else {
-    const bool dumped = linksStale_;
-    if (dumped) ok = DumpLinks();
+    if (linksStale_) ok = DumpLinks();
     if (sources_.betweenDumps) sources_.betweenDumps();
-    Result counted = ok ? TakeCounters(dumped) : Result::Failed;
+    Result counted = ok ? DumpCounters() : Result::Failed;
     // Links announced since the last read: read them, and their counters, again.
     if (counted == Result::Done && linksStale_) {
       ok = DumpLinks();
@@ -173,34 +167,6 @@ bool LinkReader::DumpLinks() {
   return true;
 }
 
-NetlinkSocket::DumpResult LinkReader::TakeCounters(bool linksDumped) {
-  if (!linksDumped && AskLive()) return NetlinkSocket::DumpResult::Done;
-  return DumpCounters();
-}
-
-// Where the latest read counted every row and no change of links was announced since, the
-// counters of the links that stand still are those it took: only the live links are asked for.
-bool LinkReader::AskLive() {
-  const size_t live = asks_.size() / sizeof(if_stats_msg);
-  if (!laid_ || !standingValid_ || refusesAsks_ || live * kAskOneIn > slots_.size()) return false;
-  // The announcements queued before the requests come before their answers; with no request,
-  // they are taken on their own.
-  if (live == 0 && !counters_->TakeNotifications()) return false;
-  cursor_ = 0;
-  auto result =
-      counters_->Ask(RTM_GETSTATS, asks_, sizeof(if_stats_msg),
-                     [&](uint16_t type, uint16_t, auto payload) { Stats(type, payload); });
-  oversized_ = oversized_ || result == NetlinkSocket::DumpResult::Oversized;
-  // A link gone meanwhile is refused with ENODEV, and announced; any other refusal is the
-  // kernel's not knowing the request, which the dump serves instead from now on.
-  if (result == NetlinkSocket::DumpResult::Refused && counters_->Error() != ENODEV)
-    refusesAsks_ = true;
-  if (result != NetlinkSocket::DumpResult::Done || counted_ != live) return false;
-  for (size_t slot = 0; slot < slots_.size(); ++slot)
-    if (countedIn_[slot] != read_) CountSlot(slot, LinkCounters(standing_[slot]));
-  return true;
-}
-
 void LinkReader::Stats(uint16_t type, std::span<const uint8_t> payload) {
   int32_t index = 0;
   if (type != RTM_NEWSTATS) return;
@@ -225,76 +191,55 @@ NetlinkSocket::DumpResult LinkReader::DumpCounters() {
 }
 
 void LinkReader::Update(const std::vector<LinkAttributes>& current) {
-  std::map<int32_t, Link> next;
+  std::map<int32_t, LinkShown> next;
+  bool changed = current.size() != links_.size();
   for (const LinkAttributes& attributes : current) {
     auto old = links_.find(attributes.index);
-    Link link;
-    bool known = old != links_.end();
-    if (known) link = std::move(old->second);
-    bool changed = !known || link.attributes != attributes;
+    const bool known = old != links_.end();
+    LinkShown link;
+    if (known) link = old->second;
+    const bool differs = !known || link.attributes != attributes;
     link.attributes = attributes;
-    if (changed || rereadAll_ || announced_.count(attributes.index)) Describe(link);
+    if (differs || rereadAll_ || announced_.count(attributes.index)) Describe(link);
     uint32_t status = attributes.OperStatus();
     if (!known || status != link.operStatus) {
       link.operStatus = status;
-      link.row.OperStatus(status, watched_ ? UptimeCs() : 0);
+      link.lastChange = watched_ ? UptimeCs() : 0;
     }
+    changed = changed || !known || link != old->second;
     next.emplace(attributes.index, std::move(link));
   }
   links_ = std::move(next);
-  laid_ = false;
+  if (changed) listedCurrent_ = false;
   announced_.clear();
   rereadAll_ = false;
   watched_ = true;
 }
 
-void LinkReader::Describe(Link& link) {
+void LinkReader::Describe(LinkShown& link) {
   const LinkAttributes& a = link.attributes;
   const std::string& sys = sources_.sysfs.sysClassNet;
-  link.row.Attributes(a, a.IfType(IsWireless(sys, a.name)), LinkSpeed(sys, a.name),
-                      InterfaceDescription(a.name, sources_.sysfs));
+  link.ifType = a.IfType(IsWireless(sys, a.name));
+  link.speed = LinkSpeed(sys, a.name);
+  link.description = InterfaceDescription(a.name, sources_.sysfs);
 }
 
-void LinkReader::Lay() {
-  std::set<int32_t> masters;
-  for (const auto& [index, link] : links_)
-    if (link.attributes.master != 0) masters.insert(link.attributes.master);
+void LinkReader::List() {
+  auto listed = std::make_shared<LinkSnapshot::Links>();
+  listed->reserve(links_.size());
   slots_.clear();
-  asks_.clear();
   for (const auto& [index, link] : links_) {
+    listed->push_back(link);
     slots_.push_back(index);
-    if (!link.attributes.Up() && !masters.count(index)) continue;
-    if_stats_msg request{};
-    request.family = AF_UNSPEC;
-    request.ifindex = static_cast<uint32_t>(index);
-    request.filter_mask = IFLA_STATS_FILTER_BIT(IFLA_STATS_LINK_64);
-    const auto bytes = BytesOf(request);
-    asks_.insert(asks_.end(), bytes.begin(), bytes.end());
   }
+  listed_ = std::move(listed);
   countedIn_.assign(slots_.size(), 0);
-  standing_.assign(slots_.size(), LinkCounters{});
-  standingValid_ = false;
   counted_ = 0;
-  ++layout_;
-  laid_ = true;
-}
-
-void LinkReader::Prepare(LinkSnapshot& out) const {
-  if (out.layout == layout_) return;
-  out.table.resize(IfTable::kHeaderSize + IfTable::kRowSize * slots_.size());
-  out.names.clear();
-  uint8_t* at = out.table.data() + IfTable::kHeaderSize;
-  for (int32_t index : slots_) {
-    const Link& link = links_.at(index);
-    std::memcpy(at, link.row.Data(), IfTable::kRowSize);
-    out.names.push_back(link.attributes.name);
-    at += IfTable::kRowSize;
-  }
-  out.layout = layout_;
+  listedCurrent_ = true;
 }
 
 void LinkReader::Count(int32_t index, const LinkCounters& counters) {
-  if (!laid_) Lay();
+  if (!listedCurrent_) List();
   size_t slot = cursor_;
   if (slot >= slots_.size() || slots_[slot] != index)
     slot = std::lower_bound(slots_.begin(), slots_.end(), index) - slots_.begin();
@@ -302,25 +247,25 @@ void LinkReader::Count(int32_t index, const LinkCounters& counters) {
     linksStale_ = true;  // a link that came after the latest dump of the links
     return;
   }
-  CountSlot(slot, counters);
-}
-
-void LinkReader::CountSlot(size_t slot, const LinkCounters& counters) {
-  Prepare(*target_);
-  LinkRow::Counters(target_->table.data() + IfTable::kHeaderSize + IfTable::kRowSize * slot,
-                    counters);
-  standing_[slot] = counters;
+  LinkSnapshot& out = *target_;
+  if (out.links != listed_ || out.counters.size() != slots_.size()) {
+    out.links = listed_;
+    out.counters.assign(slots_.size(), LinkCounters{});
+  }
+  out.counters[slot] = counters;
   if (countedIn_[slot] != read_) ++counted_;
   countedIn_[slot] = read_;
   cursor_ = slot + 1;
 }
 
+// Read where rtnetlink fails, which is seldom: the file is not kept open for it.
 bool LinkReader::ReadFromProc() {
-  auto rows = ReadProcNetDev(sources_.procNetDev);
-  if (!rows) return false;
+  ProcNetDev proc(sources_.procNetDev);
+  if (!proc.Read()) return false;
   std::vector<LinkAttributes> current;
   std::vector<std::pair<int32_t, LinkCounters>> counters;
-  for (const auto& [name, c] : *rows) {
+  for (const auto& line : proc.Lines()) {
+    const std::string name(line.name);
     auto link = LinkAttributesFromSysfs(sources_.sysfs.sysClassNet, name);
     if (!link) {
       // Without sysfs, the name and its index still make a row.
@@ -328,7 +273,7 @@ bool LinkReader::ReadFromProc() {
       if (index == 0) continue;  // gone meanwhile
       link = LinkAttributes{.index = static_cast<int32_t>(index), .name = name};
     }
-    counters.emplace_back(link->index, c);
+    counters.emplace_back(link->index, line.counters);
     current.push_back(std::move(*link));
   }
   Update(current);
@@ -337,29 +282,22 @@ bool LinkReader::ReadFromProc() {
   return true;
 }
 
-void LinkReader::Render(LinkSnapshot& out) {
-  if (!laid_) Lay();
-  Prepare(out);
-  size_t rows = slots_.size();
-  if (counted_ != rows) {
-    // Links that went between the dump of the links and the dump of the counters: close up
-    // the rows, and lay the table out afresh on the next read.
-    rows = 0;
-    uint8_t* first = out.table.data() + IfTable::kHeaderSize;
-    for (size_t slot = 0; slot < slots_.size(); ++slot) {
-      if (countedIn_[slot] != read_) continue;
-      if (rows != slot) {
-        std::memmove(first + IfTable::kRowSize * rows, first + IfTable::kRowSize * slot,
-                     IfTable::kRowSize);
-        out.names[rows] = std::move(out.names[slot]);
-      }
-      ++rows;
-    }
-    out.table.resize(IfTable::kHeaderSize + IfTable::kRowSize * rows);
-    out.names.resize(rows);
-    out.layout = 0;
-    laid_ = false;
+void LinkReader::Finish(LinkSnapshot& out) {
+  if (!listedCurrent_) List();
+  if (out.links != listed_ || out.counters.size() != slots_.size()) {
+    out.links = listed_;
+    out.counters.assign(slots_.size(), LinkCounters{});
   }
-  standingValid_ = counted_ == slots_.size();
-  LittleEndian::Put32(out.table.data(), static_cast<uint32_t>(rows));
+  if (counted_ == slots_.size()) return;
+  // Links that went between the dump of the links and the dump of the counters: this snapshot
+  // leaves them out.
+  auto counted = std::make_shared<LinkSnapshot::Links>();
+  std::vector<LinkCounters> counters;
+  for (size_t slot = 0; slot < slots_.size(); ++slot) {
+    if (countedIn_[slot] != read_) continue;
+    counted->push_back((*listed_)[slot]);
+    counters.push_back(out.counters[slot]);
+  }
+  out.links = std::move(counted);
+  out.counters = std::move(counters);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,7 +15,6 @@
 #include "linux/iftable/InterfaceDescription.h"
 #include "linux/iftable/LinkAttributes.h"
 #include "linux/iftable/LinkCounters.h"
-#include "linux/iftable/LinkRow.h"
 #include "linux/iftable/LinkSnapshot.h"
 #include "linux/iftable/NetlinkSocket.h"
 
@@ -40,31 +40,21 @@ struct LinkTableSources {
   std::unique_ptr<NetlinkSocket> Open(uint32_t groups, size_t receiveBytes) const;
 };
 
-// Reads the live interface table in the MIB_IFTABLE layout, as long as the kernel takes.
+// Reads the links of the namespace and their counters from rtnetlink, as long as the kernel
+// takes: the rtnetlink side of the table, which another class lays out (IfTableLayout) or
+// reads the counters of.
 //
-// The attributes of each link (name, type, MTU, address, description, speed) are kept by index
+// What is shown of each link (name, type, MTU, address, description, speed) is kept by index
 // and read again only when the kernel announces a change of links: the announcements arrive
 // among the replies of the counter dumps, and any announcement (or a lost one) makes the read
 // dump the links again. The counters come from one RTM_GETSTATS dump per read; while the kernel
 // refuses that dump (read by its errno, as iproute2 reads it), from the link dump, and the
 // counter dump is asked again after a back-off. Where rtnetlink cannot be used, /proc/net/dev
-// and sysfs give the table instead.
+// and sysfs give the links instead.
 //
-// With many links, most of a counter dump is the kernel gathering the statistics of links that
-// pass no traffic (a veth's are summed over every CPU, its own and its peer's). A link that is
-// not up sends nothing and is given nothing, so its byte counters stand still: the stack
-// refuses to send on it, its queue is stopped, and a veth counts a packet (as its peer's sent
-// and its own received) only once it was delivered, which a link that is down refuses. So where
-// few links are live, a read that follows one that counted every row, with no change of links
-// announced between, asks the kernel for the counters of the live links alone, in one datagram
-// of RTM_GETSTATS requests, and the others keep the counters of the latest read. Live are the
-// links that are up and those that others are enslaved to, since a bond's counters are its
-// members' sums and move while it is down. A link going up or down is announced, and a read
-// that takes the announcement dumps the links and then all their counters, after the change:
-// the counters kept for a link that is down were read after it went down, and those of a link
-// that came up are read from the first read that knows it, so no byte is lost or counted
-// twice. Even a packet that a veth's peer sends past its queue, with a packet socket, counts as
-// a drop on the peer (Linux 7.3), none on the link that is down.
+// Every link's counters are dumped at every read. Asking for the links that are up alone, and
+// keeping the counters of those that are down, paid only where most links were down; the
+// veths of containers are up, and with them up it never applied (bench/footprint.sh).
 //
 // dwLastChange is the up-time (steady clock, hundredths of a second) at which the link was
 // first seen in its current status; links that are there at the first read have been in it
@@ -73,17 +63,12 @@ class LinkReader {
  public:
   explicit LinkReader(LinkTableSources sources = {});
 
-  // The table as it is now into `out`; false when neither rtnetlink nor /proc/net/dev can be
-  // read.
+  // The links as they are now, and their counters, into `out`; false when neither rtnetlink
+  // nor /proc/net/dev can be read. A read that finds the links as the previous one did gives
+  // `out` the same list of links.
   bool Read(LinkSnapshot& out);
 
  private:
-  struct Link {
-    LinkAttributes attributes;
-    uint32_t operStatus = 0;
-    LinkRow row;  // without counters: those go into the table's copy
-  };
-
   bool ReadFromNetlink();
   bool ReadNetlinkOnce();
   bool ReadFromProc();
@@ -92,17 +77,13 @@ class LinkReader {
   void Disconnect();
   void Announced(uint16_t type, std::span<const uint8_t> payload);
   bool DumpLinks();
-  NetlinkSocket::DumpResult TakeCounters(bool linksDumped);
-  bool AskLive();
   void Stats(uint16_t type, std::span<const uint8_t> payload);
   NetlinkSocket::DumpResult DumpCounters();
   void Update(const std::vector<LinkAttributes>& current);
-  void Describe(Link& link);
-  void Lay();
-  void Prepare(LinkSnapshot& out) const;
+  void Describe(LinkShown& link);
+  void List();
   void Count(int32_t index, const LinkCounters& counters);
-  void CountSlot(size_t slot, const LinkCounters& counters);
-  void Render(LinkSnapshot& out);
+  void Finish(LinkSnapshot& out);
 
   LinkTableSources sources_;
   // Link dumps, into a buffer that holds the largest link message. The counter dumps go to a
@@ -115,10 +96,10 @@ class LinkReader {
   std::unique_ptr<NetlinkSocket> counters_;
   size_t receiveBytes_ = NetlinkSocket::CompactReceiveBytes();  // of counters_
   size_t requestBytes_ = NetlinkSocket::kLargeReceiveBytes;     // of requests_
-  bool reconnect_ = false;         // the sockets are not to be used again
-  bool oversized_ = false;         // a reply of this read did not fit the buffer
-  std::map<int32_t, Link> links_;  // in index order, the table's row order
-  std::set<int32_t> announced_;    // links whose sysfs attributes are read again
+  bool reconnect_ = false;              // the sockets are not to be used again
+  bool oversized_ = false;              // a reply of this read did not fit the buffer
+  std::map<int32_t, LinkShown> links_;  // in index order
+  std::set<int32_t> announced_;         // links whose sysfs attributes are read again
   bool linksStale_ = true;
   bool rereadAll_ = true;
   bool linkCounters_ = false;  // this read takes the counters from the link dump
@@ -126,21 +107,13 @@ class LinkReader {
   uint32_t statsRetryIn_ = 0;  // reads left before it is asked again
   bool watched_ = false;       // a first set of links has been seen
   uint64_t read_ = 0;
-  // The table itself: the rows of links_ laid out in index order, one slot per link, whose
-  // counters each read writes in place into the snapshot it fills. Laid out again after the
-  // links change; a snapshot whose layout is the current one takes only the counters, so that
-  // the few snapshots that take turns need no copy of their rows from one read to the next.
-  LinkSnapshot* target_ = nullptr;  // of the read under way
-  uint64_t layout_ = 0;
-  std::vector<int32_t> slots_;       // the link index of each row
-  std::vector<uint64_t> countedIn_;  // per row, the read whose counters it holds
-  size_t counted_ = 0;               // rows counted in this read
-  size_t cursor_ = 0;                // the row the next counters most likely belong to
-  bool laid_ = false;
-  // Per row, the counters of the latest read, which stand for a link that is not live; valid
-  // where that read counted every row.
-  std::vector<LinkCounters> standing_;
-  bool standingValid_ = false;
-  std::vector<uint8_t> asks_;  // the RTM_GETSTATS requests (if_stats_msg) of the live links
-  bool refusesAsks_ = false;   // the kernel does not answer them
+  // links_ as the snapshots share it, and the index of each of its links; listed again only
+  // when the links change.
+  std::shared_ptr<const LinkSnapshot::Links> listed_;
+  std::vector<int32_t> slots_;
+  bool listedCurrent_ = false;
+  LinkSnapshot* target_ = nullptr;   // of the read under way
+  std::vector<uint64_t> countedIn_;  // per link of the list, the read whose counters it holds
+  size_t counted_ = 0;               // links counted in this read
+  size_t cursor_ = 0;                // the slot the next counters most likely belong to
 };

@@ -1,69 +1,86 @@
 #include "linux/iftable/LinkSnapshot.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
+#include <string_view>
 
-#include "linux/iftable/LinkProcNetDev.h"
-#include "linux/iftable/LinkRow.h"
 #include "linux/iftable/LinkSysfs.h"
-#include "runtime/LittleEndian.h"
+#include "linux/iftable/ProcNetDev.h"
 
 namespace {
 
-struct Entry {
-  int32_t index;
-  const uint8_t* row;  // in the old table, or in `added`
-  const LinkCounters* counters;
-  const std::string* name;
-};
+// The file's counters for a link, which keeps the count of unknown protocols it had.
+LinkCounters Merged(const LinkCounters& file, const LinkCounters& before) {
+  LinkCounters c = file;
+  c.inUnknownProtos = before.inUnknownProtos;
+  return c;
+}
+
+std::optional<size_t> RowOf(std::string_view name, size_t line, const LinkSnapshot::Links& links,
+                            std::vector<size_t>& rowOfLine) {
+  if (line < rowOfLine.size() && rowOfLine[line] < links.size() &&
+      links[rowOfLine[line]].attributes.name == name)
+    return rowOfLine[line];
+  auto found = std::find_if(links.begin(), links.end(),
+                            [&](const LinkShown& l) { return l.attributes.name == name; });
+  if (found == links.end()) return std::nullopt;
+  if (rowOfLine.size() <= line) rowOfLine.resize(line + 1);
+  rowOfLine[line] = static_cast<size_t>(found - links.begin());
+  return rowOfLine[line];
+}
 
 }  // namespace
 
-bool LinkSnapshot::FollowProcNetDev(const std::string& procNetDev, const DescriptionSources& sysfs,
-                                    uint32_t lastChange) {
-  auto current = ReadProcNetDev(procNetDev);
-  if (!current) return false;
-  std::map<std::string, size_t> rowOf;
-  for (size_t n = 0; n < names.size(); ++n) rowOf.emplace(names[n], n);
+bool LinkSnapshot::TakeCounters(const ProcNetDev& file, std::vector<size_t>& rowOfLine) {
+  const auto lines = file.Lines();
+  // Names are unique in a namespace: as many lines as links, each of a link, are every link.
+  if (lines.size() != Size()) return false;
+  for (size_t n = 0; n < lines.size(); ++n)
+    if (!RowOf(lines[n].name, n, *links, rowOfLine)) return false;
+  for (size_t n = 0; n < lines.size(); ++n)
+    counters[rowOfLine[n]] = Merged(lines[n].counters, counters[rowOfLine[n]]);
+  return true;
+}
 
+void LinkSnapshot::FollowProcNetDev(const ProcNetDev& file, const DescriptionSources& sysfs,
+                                    uint32_t lastChange) {
+  std::map<std::string_view, size_t> rowOf;
+  for (size_t n = 0; n < Size(); ++n) rowOf.emplace((*links)[n].attributes.name, n);
+
+  struct Entry {
+    LinkShown shown;
+    LinkCounters counters;
+  };
   std::vector<Entry> entries;
-  std::vector<LinkRow> added;
-  added.reserve(current->size());
-  for (const auto& [name, counters] : *current) {
-    auto known = rowOf.find(name);
-    if (known != rowOf.end()) {
-      const uint8_t* row = table.data() + IfTable::kHeaderSize + IfTable::kRowSize * known->second;
-      entries.push_back({static_cast<int32_t>(LittleEndian::Get32(row + IfTable::kIndex)), row,
-                         &counters, &name});
+  entries.reserve(file.Lines().size());
+  for (const auto& line : file.Lines()) {
+    const std::string name(line.name);
+    auto known = rowOf.find(line.name);
+    const auto index = LinkIndexFromSysfs(sysfs.sysClassNet, name);
+    // A link made anew under a name that another had has an index of its own.
+    if (known != rowOf.end() && (!index || *index == (*links)[known->second].attributes.index)) {
+      entries.push_back({(*links)[known->second], Merged(line.counters, counters[known->second])});
       continue;
     }
     auto link = LinkAttributesFromSysfs(sysfs.sysClassNet, name);
     if (!link) continue;  // gone meanwhile
-    LinkRow& row = added.emplace_back();
-    row.Attributes(*link, link->IfType(IsWireless(sysfs.sysClassNet, name)), 0,
-                   InterfaceDescription(name, sysfs));
-    row.OperStatus(link->OperStatus(), lastChange);
-    entries.push_back({link->index, row.Data(), &counters, &name});
+    LinkShown shown{.attributes = *link,
+                    .ifType = link->IfType(IsWireless(sysfs.sysClassNet, name)),
+                    .speed = 0,
+                    .description = InterfaceDescription(name, sysfs),
+                    .operStatus = link->OperStatus(),
+                    .lastChange = lastChange};
+    entries.push_back({std::move(shown), line.counters});
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.index < b.index; });
-
-  std::vector<uint8_t> next(IfTable::kHeaderSize + IfTable::kRowSize * entries.size());
-  std::vector<std::string> nextNames;
-  nextNames.reserve(entries.size());
-  uint8_t* at = next.data() + IfTable::kHeaderSize;
-  for (const Entry& e : entries) {
-    std::memcpy(at, e.row, IfTable::kRowSize);
-    LinkCounters c = *e.counters;
-    c.inUnknownProtos = LittleEndian::Get32(e.row + IfTable::kInUnknownProtos);
-    LinkRow::Counters(at, c);
-    nextNames.push_back(*e.name);
-    at += IfTable::kRowSize;
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.shown.attributes.index < b.shown.attributes.index;
+  });
+  auto next = std::make_shared<Links>();
+  next->reserve(entries.size());
+  counters.clear();
+  for (Entry& e : entries) {
+    next->push_back(std::move(e.shown));
+    counters.push_back(e.counters);
   }
-  LittleEndian::Put32(next.data(), static_cast<uint32_t>(entries.size()));
-  table = std::move(next);
-  names = std::move(nextNames);
-  layout = 0;
-  return true;
+  links = std::move(next);
 }

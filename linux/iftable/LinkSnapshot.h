@@ -1,25 +1,50 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "linux/iftable/InterfaceDescription.h"
+#include "linux/iftable/LinkAttributes.h"
+#include "linux/iftable/LinkCounters.h"
 
-// One reading of the interface table: the MIB_IFTABLE bytes and the name of the link of each
-// row, in row order.
+class ProcNetDev;
+
+// What the table shows of one link apart from its counters: the fields of its row.
+struct LinkShown {
+  LinkAttributes attributes;
+  uint32_t ifType = 0;
+  uint64_t speed = 0;  // bits per second, 0 where not known
+  std::string description;
+  uint32_t operStatus = 0;
+  uint32_t lastChange = 0;  // up-time in hundredths of a second
+
+  bool operator==(const LinkShown&) const = default;
+};
+
+// One reading of the interface table: the links in index order and the counters of each.
+// The links change far less often than the counters, which every read takes: the snapshots of
+// one set of links share it, and a read that finds the links as they were copies none of it.
 struct LinkSnapshot {
-  std::vector<uint8_t> table;
-  std::vector<std::string> names;
-  uint64_t layout = 0;  // the reader's layout that the rows are in; 0 for none of its own
+  using Links = std::vector<LinkShown>;
 
-  // Brings the counters up to date from /proc/net/dev (or the file at `procNetDev`), which the
-  // kernel serves without its link lock: the rows of links still there get their counters
-  // (the same 64-bit counters rtnetlink gives, so no byte is counted twice or lost; the one
-  // counter the file lacks, unknown protocols, keeps its value), rows of links gone are
-  // dropped, and links not seen before get rows from sysfs, without a speed, since sysfs
-  // answers that under the link lock too. `lastChange` goes to those new rows. False, with the
-  // snapshot unchanged, when the file cannot be read. The rows are then in no reader's layout.
-  bool FollowProcNetDev(const std::string& procNetDev, const DescriptionSources& sysfs,
+  std::shared_ptr<const Links> links = std::make_shared<const Links>();
+  std::vector<LinkCounters> counters;  // one per link, in the same order
+
+  size_t Size() const { return links->size(); }
+
+  // The counters of the file's latest read, where its links are exactly the snapshot's, by
+  // name; the one counter the file lacks, unknown protocols, keeps its value. False, with the
+  // snapshot unchanged, where they are not. `rowOfLine` remembers the link of each line, so
+  // that a read compares one name a line while the file lists them as before.
+  bool TakeCounters(const ProcNetDev& file, std::vector<size_t>& rowOfLine);
+
+  // Follows the links of the file's latest read: links still there (by name, and by index
+  // where sysfs tells it) keep what is shown of them and take the file's counters, as
+  // TakeCounters does; links gone are dropped; links not seen before are shown from sysfs,
+  // without a speed, since sysfs answers that under the link lock, and with `lastChange`.
+  void FollowProcNetDev(const ProcNetDev& file, const DescriptionSources& sysfs,
                         uint32_t lastChange);
 };

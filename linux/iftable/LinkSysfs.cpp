@@ -9,19 +9,17 @@
 #include <map>
 
 #include "linux/iftable/InterfaceDescription.h"
+#include "linux/system/BoundedFile.h"
 
 namespace {
 
 std::optional<std::string> ReadAttribute(const std::string& sysClassNet, const std::string& name,
                                          const char* attribute) {
   if (!IsInterfaceName(name)) return std::nullopt;
-  int fd = open((sysClassNet + "/" + name + "/" + attribute).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  char text[256];
-  ssize_t n = read(fd, text, sizeof text);
-  close(fd);
-  if (n < 0) return std::nullopt;
-  std::string value(text, static_cast<size_t>(n));
+  std::optional<std::string> text = BoundedFile::Read(sysClassNet + "/" + name + "/" + attribute,
+                                                      BoundedFile::kMaxAttributeBytes);
+  if (!text) return std::nullopt;
+  std::string value = std::move(*text);
   while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.pop_back();
   return value;
 }
@@ -60,10 +58,12 @@ uint8_t OperStateOf(const std::optional<std::string>& text) {
 
 }  // namespace
 
-uint32_t LinkSpeed(const std::string& sysClassNet, const std::string& name) {
+uint64_t LinkSpeed(const std::string& sysClassNet, const std::string& name) {
+  constexpr uint64_t kBitsPerMbit = 1000000;
   auto mbits = ParseNumber<int64_t>(ReadAttribute(sysClassNet, name, "speed"));
-  if (!mbits || *mbits <= 0) return 0;
-  return static_cast<uint32_t>(static_cast<uint64_t>(*mbits) * 1000000u);
+  // The kernel's speed is a 32-bit count of Mbit/s: far from overflowing 64 bits in bits.
+  if (!mbits || *mbits <= 0 || static_cast<uint64_t>(*mbits) > UINT64_MAX / kBitsPerMbit) return 0;
+  return static_cast<uint64_t>(*mbits) * kBitsPerMbit;
 }
 
 bool IsWireless(const std::string& sysClassNet, const std::string& name) {
@@ -73,10 +73,16 @@ bool IsWireless(const std::string& sysClassNet, const std::string& name) {
           stat((sysClassNet + "/" + name + "/phy80211").c_str(), &st) == 0);
 }
 
-std::optional<LinkAttributes> LinkAttributesFromSysfs(const std::string& sysClassNet,
-                                                      const std::string& name) {
+std::optional<int32_t> LinkIndexFromSysfs(const std::string& sysClassNet, const std::string& name) {
   auto index = ParseNumber<int32_t>(ReadAttribute(sysClassNet, name, "ifindex"));
   if (!index || *index <= 0) return std::nullopt;
+  return index;
+}
+
+std::optional<LinkAttributes> LinkAttributesFromSysfs(const std::string& sysClassNet,
+                                                      const std::string& name) {
+  auto index = LinkIndexFromSysfs(sysClassNet, name);
+  if (!index) return std::nullopt;
   LinkAttributes link;
   link.index = *index;
   link.name = name;

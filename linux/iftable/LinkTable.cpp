@@ -12,14 +12,18 @@
 #include <mutex>
 #include <system_error>
 
+#include "linux/iftable/IfTableLayout.h"
+#include "platform/IfTable.h"
 #include "runtime/Uptime.h"
 
 namespace {
 
 // Above this many links the counters come from the reader's RTM_GETSTATS dump, not from
 // /proc/net/dev: the kernel formats sixteen decimal numbers a link for the file, which costs
-// it about 1.1 µs a link more than the dump (1.8 ms against 0.66 ms at 1000 links), and from
-// about 70 links on, that is more than the two wake-ups that the reader's thread adds to a read.
+// it about 1.1 µs a link more than the dump, and from about 70 links on, that is more than the
+// two wake-ups that the reader's thread adds to a read. bench/footprint.sh, hidden, 1000 links
+// up: 0.086 s in 30 s with the dump on the reader's thread, 0.142 s with the file read inline;
+// with loopback only, 0.0093 s a minute with the file inline, 0.0237 s with the reader's dump.
 constexpr size_t kInlineLinks = 64;
 
 constexpr uint32_t ERROR_INVALID_HANDLE = 6;
@@ -54,8 +58,17 @@ struct LinkTable::Worker {
       bool ok = reader.Read(scratch);
       lock.lock();
       Answer(ok);
-      changed.notify_all();
+      Notify(lock);
     }
+  }
+
+  // Wakes the other thread with the lock let go, so that it does not wake only to wait for
+  // the lock: at 1000 links, 2 wake-ups a read for each thread, where there were about 2.5
+  // (bench/footprint.sh).
+  void Notify(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    changed.notify_all();
+    lock.lock();
   }
 
   // Where there is no thread: the same read on the caller's.
@@ -83,7 +96,8 @@ LinkTable::LinkTable(LinkTableSources sources)
       owner_(getpid()),
       forks_(Forks()),
       // Subscribed before the reader's first dump, so that no change falls between the two.
-      watch_([this] { return sources_.Open(RTMGRP_LINK, NetlinkSocket::CompactReceiveBytes()); }),
+      watch_([this] { return sources_.Open(RTMGRP_LINK, NetlinkSocket::CompactReceiveBytes()); },
+             [this](int32_t index) { identities_.Deleted(index); }),
       proc_(sources_.procNetDev) {
   Start();
 }
@@ -145,25 +159,59 @@ uint32_t LinkTable::GetIfTable(uint8_t* pIfTable, uint32_t* pdwSize, int32_t) {
   if (!pIfTable || !pending_) {
     pending_ = Snapshot();
     if (!pending_) return IfTable::ERROR_NOT_SUPPORTED;
+    IfTableLayout::Lay(snapshot_, table_);
   }
-  const auto size = static_cast<uint32_t>(snapshot_.table.size());
+  const auto size = static_cast<uint32_t>(table_.size());
   if (!pIfTable || *pdwSize < size) {
     *pdwSize = size;
     return IfTable::ERROR_INSUFFICIENT_BUFFER;
   }
-  std::memcpy(pIfTable, snapshot_.table.data(), size);
+  std::memcpy(pIfTable, table_.data(), size);
   *pdwSize = size;
   pending_ = false;
+  // Tables are read at discovery; the ticks read counters, which need none of these bytes.
+  std::vector<uint8_t>().swap(table_);
   return IfTable::NO_ERROR;
 }
 
+uint32_t LinkTable::ReadCounters(IfCounterTable& table) {
+  if (Forked()) return Refuse();
+  if (!Snapshot()) return IfTable::ERROR_NOT_SUPPORTED;
+  const LinkSnapshot::Links& links = *snapshot_.links;
+  table.counterBits = 64;
+  table.rows.resize(links.size());
+  for (size_t n = 0; n < links.size(); ++n) {
+    const LinkCounters& c = snapshot_.counters[n];
+    table.rows[n] = {static_cast<uint32_t>(links[n].attributes.index), identity_[n], c.inOctets,
+                     c.outOctets, links[n].speed};
+  }
+  return IfTable::NO_ERROR;
+}
+
+// A snapshot of now, or of the latest read where nothing newer can be had, with the identity
+// of each of its links.
 bool LinkTable::Snapshot() {
+  if (!TakeSnapshot()) return false;
+  // The latest read's again keeps its identities: the deletions announced since are for a
+  // snapshot taken after them.
+  if (lastSource_ != Source::Unchanged || identity_.size() != snapshot_.Size()) Identify();
+  return true;
+}
+
+void LinkTable::Identify() {
+  const bool same = snapshot_.links == identified_ && identity_.size() == snapshot_.Size();
+  if (same && !identities_.DeletionsPending()) return;
+  identities_.Assign(*snapshot_.links, identity_);
+  identified_ = snapshot_.links;
+}
+
+bool LinkTable::TakeSnapshot() {
   if (watch_.Changed()) {
     linksChanged_ = true;
     ++newer_;
   }
   // Without a thread the file is the only source that never waits, however many links.
-  const bool fromFile = !thread_ || snapshot_.names.size() <= kInlineLinks;
+  const bool fromFile = !thread_ || snapshot_.Size() <= kInlineLinks;
   if (haveSnapshot_ && !linksChanged_ && fromFile && Counters()) return true;
   // Or the file's links are not the rows': their announcement is on its way.
   linksChanged_ = linksChanged_ || fromFile;
@@ -180,7 +228,7 @@ bool LinkTable::Snapshot() {
 
 // The common read: the rows stand, the counters come from /proc/net/dev.
 bool LinkTable::Counters() {
-  if (!proc_.Update(snapshot_)) return false;
+  if (!proc_.Read() || !snapshot_.TakeCounters(proc_, rowOfLine_)) return false;
   ++newer_;
   lastSource_ = Source::ProcNetDev;
   return true;
@@ -197,7 +245,7 @@ bool LinkTable::FromReader(bool& ok) {
     if (w.state == State::Idle) {
       w.state = State::Asked;
       w.askedAfter = newer_;
-      w.changed.notify_all();
+      w.Notify(lock);
     }
     if (!w.changed.wait_until(lock, deadline, [&] { return w.state == State::Answered; }))
       return false;
@@ -231,9 +279,8 @@ bool LinkTable::Take(Worker& w) {
 }
 
 bool LinkTable::Follow() {
-  if (!snapshot_.FollowProcNetDev(sources_.procNetDev, sources_.sysfs,
-                                  haveSnapshot_ ? UptimeCs() : 0))
-    return false;
+  if (!proc_.Read()) return false;
+  snapshot_.FollowProcNetDev(proc_, sources_.sysfs, haveSnapshot_ ? UptimeCs() : 0);
   ++newer_;
   haveSnapshot_ = true;
   lastSource_ = Source::ProcNetDev;

@@ -3,14 +3,20 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <vector>
 
+#include "linux/iftable/LinkIdentities.h"
 #include "linux/iftable/LinkReader.h"
 #include "linux/iftable/LinkSnapshot.h"
 #include "linux/iftable/LinkWatch.h"
-#include "linux/iftable/ProcNetDevCounters.h"
+#include "linux/iftable/ProcNetDev.h"
+#include "platform/IfCounters.h"
 
-// The live interface table behind GetIfTable, read so that a call never waits long, and so
-// that a read costs the program one wake-up of one thread while the links stay as they are.
+// The live interface table behind GetIfTable and the counters read, read so that a call never
+// waits long, and so that a read costs the program one wake-up of one thread while the links
+// stay as they are. Both calls read the same snapshots: GetIfTable lays the table out from one
+// (IfTableLayout), the counters read takes each link's index, identity (LinkIdentities), byte
+// counters and speed from it, and lays out no row.
 //
 // The kernel holds its link lock for seconds while links are torn down by the hundred (in any
 // network namespace), and rtnetlink's dumps and some of sysfs wait for that lock. /proc/net/dev
@@ -21,7 +27,8 @@
 // when links were announced (and for the first read), by the rtnetlink dumps of a LinkReader,
 // and the read waits for it up to the deadline of its sources. With more than a few dozen links
 // the reader reads the counters at every read, as rtnetlink's statistics cost the kernel less
-// than the file by more than the reader's wake-ups cost. A read that it does not finish
+// than the file by more than the reader's wake-ups cost (the figures of bench/footprint.sh
+// for both are by kInlineLinks, in LinkTable.cpp). A read that it does not finish
 // in time takes the counters from /proc/net/dev, for the links of the latest snapshot, with
 // rows from sysfs for links not seen before; a reader's answer asked for before such a read,
 // or before an announcement, may be older than what the table shows, and is dropped, and the
@@ -47,6 +54,11 @@ class LinkTable {
   // rtnetlink nor /proc/net/dev can be read; 87 without a size; 6 in a forked process.
   uint32_t GetIfTable(uint8_t* pIfTable, uint32_t* pdwSize, int32_t bOrder);
 
+  // Every link's index, identity, 64-bit byte counters and speed, into `table`'s rows (in index
+  // order); the same results as GetIfTable's size call. A size call and its fill call keep
+  // their snapshot whatever counters reads come between them.
+  uint32_t ReadCounters(IfCounterTable& table);
+
   // How the latest snapshot was taken.
   enum class Source { None, Reader, ProcNetDev, Unchanged };
   Source LastSource() const { return lastSource_; }
@@ -60,6 +72,8 @@ class LinkTable {
   bool Forked() const;
   uint32_t Refuse();
   bool Snapshot();
+  bool TakeSnapshot();
+  void Identify();
   bool Counters();
   bool FromReader(bool& ok);
   bool Inline();
@@ -70,11 +84,16 @@ class LinkTable {
   LinkTableSources sources_;
   int owner_ = 0;       // the process whose table this is
   uint64_t forks_ = 0;  // forks of its line when it was made
+  LinkIdentities identities_;
   LinkWatch watch_;
-  ProcNetDevCounters proc_;
+  ProcNetDev proc_;
+  std::vector<size_t> rowOfLine_;  // of proc_'s lines in the snapshot
   std::shared_ptr<Worker> worker_;
   std::unique_ptr<std::thread> thread_;  // none where it could not be started
   LinkSnapshot snapshot_;
+  std::vector<uint64_t> identity_;                         // of each link of snapshot_
+  std::shared_ptr<const LinkSnapshot::Links> identified_;  // the links that identity_ is of
+  std::vector<uint8_t> table_;  // laid out by a size call, for its fill call
   bool haveSnapshot_ = false;
   bool linksChanged_ = true;  // since the rows of snapshot_ were read
   // Reads whose counters are newer than a reader's answer asked for before them, and link

@@ -1,7 +1,12 @@
 #include "linux/iftable/LinkWatch.h"
 
-LinkWatch::LinkWatch(std::function<std::unique_ptr<NetlinkSocket>()> open)
-    : open_(std::move(open)) {
+#include <linux/rtnetlink.h>
+
+#include <cstring>
+
+LinkWatch::LinkWatch(std::function<std::unique_ptr<NetlinkSocket>()> open,
+                     std::function<void(int32_t index)> deleted)
+    : open_(std::move(open)), deleted_(std::move(deleted)) {
   Open();
 }
 
@@ -9,8 +14,15 @@ bool LinkWatch::Open() {
   socket_ = open_();
   if (!socket_) return false;
   announced_ = true;  // unwatched until now
-  socket_->OnNotification([this](uint16_t, uint16_t, auto) { announced_ = true; },
-                          [this] { announced_ = true; });
+  socket_->OnNotification(
+      [this](uint16_t type, uint16_t, auto payload) {
+        announced_ = true;
+        ifinfomsg info;
+        if (type != RTM_DELLINK || payload.size() < sizeof info || !deleted_) return;
+        std::memcpy(&info, payload.data(), sizeof info);
+        deleted_(info.ifi_index);
+      },
+      [this] { announced_ = true; });
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -11,8 +12,10 @@
 // nothing announced can keep the rows it has and take only the counters.
 class LinkWatch {
  public:
-  // `open` gives a socket subscribed to the link announcements, or none.
-  explicit LinkWatch(std::function<std::unique_ptr<NetlinkSocket>()> open);
+  // `open` gives a socket subscribed to the link announcements, or none; `deleted` hears of
+  // every link whose deletion is announced, by its index, as the announcements are taken.
+  LinkWatch(std::function<std::unique_ptr<NetlinkSocket>()> open,
+            std::function<void(int32_t index)> deleted);
 
   // True when links were announced or announcements lost since the previous call, and while
   // there is no socket to watch with: one that breaks down is opened again on the next call,
@@ -23,6 +26,7 @@ class LinkWatch {
   bool Open();
 
   std::function<std::unique_ptr<NetlinkSocket>()> open_;
+  std::function<void(int32_t index)> deleted_;
   std::unique_ptr<NetlinkSocket> socket_;
   bool announced_ = true;  // nothing is known before the first look
 };

@@ -15,3 +15,11 @@ GetIfTableFn LinuxIfTable::Function() {
     return GetIfTable(pIfTable, pdwSize, bOrder);
   };
 }
+
+uint32_t LinuxIfTable::ReadCounters(IfCounterTable& table) {
+  return table_->ReadCounters(table);
+}
+
+ReadIfCountersFn LinuxIfTable::CountersFunction() {
+  return [this](IfCounterTable& table) { return ReadCounters(table); };
+}

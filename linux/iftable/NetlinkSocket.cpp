@@ -115,9 +115,9 @@ bool NetlinkSocket::ForEachMessage(
 NetlinkSocket::DumpResult NetlinkSocket::Dump(uint16_t type, std::span<const uint8_t> header,
                                               const MessageFn& onMessage, bool& interrupted) {
   interrupted = false;
-  const uint32_t seq = Send(type, NLM_F_DUMP, header, 1);
+  const uint32_t seq = Send(type, NLM_F_DUMP, header);
   if (seq == 0) return Fail(DumpResult::Failed, errno);
-  return Exchange(seq, seq, [&](uint16_t msgType, uint16_t flags, uint32_t, auto payload) {
+  return Exchange(seq, [&](uint16_t msgType, uint16_t flags, auto payload) {
     if (flags & NLM_F_DUMP_INTR) interrupted = true;
     if (msgType == NLMSG_DONE) return std::optional(DoneResult(payload));
     if (msgType == NLMSG_ERROR) return std::optional(ErrorResult(payload));
@@ -127,56 +127,17 @@ NetlinkSocket::DumpResult NetlinkSocket::Dump(uint16_t type, std::span<const uin
   });
 }
 
-NetlinkSocket::DumpResult NetlinkSocket::Ask(uint16_t type, std::span<const uint8_t> headers,
-                                             size_t headerSize, const MessageFn& onMessage) {
-  const size_t count = headerSize == 0 ? 0 : headers.size() / headerSize;
-  if (count == 0) return DumpResult::Done;
-  const uint32_t last = Send(type, 0, headers.first(count * headerSize), count);
-  if (last == 0) return Fail(DumpResult::Failed, errno);
-  const uint32_t first = last - static_cast<uint32_t>(count - 1);
-  std::vector<bool> answered(count);
-  size_t left = count;
-  auto result = DumpResult::Done;
-  auto done =
-      Exchange(first, last,
-               [&](uint16_t msgType, uint16_t flags, uint32_t seq,
-                   auto payload) -> std::optional<DumpResult> {
-                 if (msgType < NLMSG_MIN_TYPE && msgType != NLMSG_ERROR)
-                   return std::nullopt;  // NLMSG_NOOP
-                 if (answered[seq - first])
-                   return Fail(DumpResult::Failed, EBADMSG);  // one answer each
-                 answered[seq - first] = true;
-                 if (msgType == NLMSG_ERROR) {
-                   if (ErrorResult(payload) != DumpResult::Refused) return DumpResult::Failed;
-                   result = DumpResult::Refused;  // the others' answers still come, and are taken
-                 } else {
-                   onMessage(msgType, flags, payload);
-                 }
-                 if (--left > 0) return std::nullopt;
-                 return result == DumpResult::Done ? result : Fail(result, error_);
-               });
-  return done;
-}
-
-uint32_t NetlinkSocket::Send(uint16_t type, uint16_t flags, std::span<const uint8_t> headers,
-                             size_t count) {
-  const size_t headerSize = headers.size() / count;
-  const size_t space = NLMSG_SPACE(headerSize);
-  std::vector<uint8_t> request(space * count, 0);
-  for (size_t n = 0; n < count; ++n) {
-    nlmsghdr head{};
-    head.nlmsg_len = static_cast<uint32_t>(NLMSG_LENGTH(headerSize));
-    head.nlmsg_type = type;
-    head.nlmsg_flags = static_cast<uint16_t>(NLM_F_REQUEST | flags);
-    // 0 is the notifications' own, and the numbers of one batch follow each other.
-    if (++seq_ == 0 || (n == 0 && seq_ > UINT32_MAX - count)) seq_ = 1;
-    head.nlmsg_seq = seq_;
-    std::memcpy(request.data() + space * n, &head, sizeof head);
-    std::memcpy(request.data() + space * n + NLMSG_HDRLEN, headers.data() + headerSize * n,
-                headerSize);
-  }
-  // Unaddressed, a netlink socket sends to the kernel, and a connected one to its peer. The
-  // kernel takes every message of one datagram in turn.
+uint32_t NetlinkSocket::Send(uint16_t type, uint16_t flags, std::span<const uint8_t> header) {
+  std::vector<uint8_t> request(NLMSG_SPACE(header.size()), 0);
+  nlmsghdr head{};
+  head.nlmsg_len = static_cast<uint32_t>(NLMSG_LENGTH(header.size()));
+  head.nlmsg_type = type;
+  head.nlmsg_flags = static_cast<uint16_t>(NLM_F_REQUEST | flags);
+  if (++seq_ == 0) seq_ = 1;  // 0 is the notifications' own
+  head.nlmsg_seq = seq_;
+  std::memcpy(request.data(), &head, sizeof head);
+  std::memcpy(request.data() + NLMSG_HDRLEN, header.data(), header.size());
+  // Unaddressed, a netlink socket sends to the kernel, and a connected one to its peer.
   long sent;
   do sent = send(fd_, request.data(), request.size(), 0);
   while (sent < 0 && errno == EINTR);
@@ -187,8 +148,7 @@ uint32_t NetlinkSocket::Send(uint16_t type, uint16_t flags, std::span<const uint
   return seq_;
 }
 
-NetlinkSocket::DumpResult NetlinkSocket::Exchange(uint32_t first, uint32_t last,
-                                                  const ReplyFn& onReply) {
+NetlinkSocket::DumpResult NetlinkSocket::Exchange(uint32_t seq, const ReplyFn& onReply) {
   std::optional<DumpResult> result;
   while (!result) {
     bool truncated = false;
@@ -207,11 +167,11 @@ NetlinkSocket::DumpResult NetlinkSocket::Exchange(uint32_t first, uint32_t last,
     auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(buffer_.data()),
                                           static_cast<size_t>(n));
     bool wellFormed =
-        ForEachMessage(bytes, [&](uint16_t msgType, uint16_t flags, uint32_t seq, auto payload) {
-          if (seq == 0 && msgType >= NLMSG_MIN_TYPE && onNotification_)
+        ForEachMessage(bytes, [&](uint16_t msgType, uint16_t flags, uint32_t of, auto payload) {
+          if (of == 0 && msgType >= NLMSG_MIN_TYPE && onNotification_)
             onNotification_(msgType, flags, payload);
-          if (seq < first || seq > last) return true;  // a notification, or an abandoned exchange
-          result = onReply(msgType, flags, seq, payload);
+          if (of != seq) return true;  // a notification, or an abandoned exchange
+          result = onReply(msgType, flags, payload);
           return !result;
         });
     if (!wellFormed) return Fail(DumpResult::Failed, EBADMSG);

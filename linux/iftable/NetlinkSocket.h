@@ -55,14 +55,6 @@ class NetlinkSocket {
   DumpResult Dump(uint16_t type, std::span<const uint8_t> header, const MessageFn& onMessage,
                   bool& interrupted);
 
-  // Sends one request of `type` for each family header of `headerSize` bytes in `headers`, all
-  // in one datagram, and hands on every reply until each request has had its answer: a message
-  // or the kernel's error. Done when every answer was a message; Refused, with Error(), when one
-  // was an error (the others' messages are handed on all the same); Oversized and Failed as for
-  // a dump.
-  DumpResult Ask(uint16_t type, std::span<const uint8_t> headers, size_t headerSize,
-                 const MessageFn& onMessage);
-
   // Where the notifications that arrive during a dump go: each message, and a call of `onLost`
   // when the kernel dropped some (or sent one that could not be read), so that what was
   // announced is incomplete.
@@ -81,16 +73,16 @@ class NetlinkSocket {
 
  private:
   // The end of an exchange, where a reply ends it.
-  using ReplyFn = std::function<std::optional<DumpResult>(
-      uint16_t type, uint16_t flags, uint32_t seq, std::span<const uint8_t> payload)>;
+  using ReplyFn = std::function<std::optional<DumpResult>(uint16_t type, uint16_t flags,
+                                                          std::span<const uint8_t> payload)>;
 
   NetlinkSocket(int fd, size_t receiveBytes);
-  // Sends `count` requests of `type` with `flags`, one for each equal part of `headers`, in one
-  // datagram with consecutive sequence numbers; the last one's, or 0 with errno.
-  uint32_t Send(uint16_t type, uint16_t flags, std::span<const uint8_t> headers, size_t count);
-  // Receives until `onReply` ends the exchange, handing it the messages whose sequence numbers
-  // lie in [first, last] and the notifications to their own handler.
-  DumpResult Exchange(uint32_t first, uint32_t last, const ReplyFn& onReply);
+  // Sends one request of `type` with `flags` and the family header `header`; its sequence
+  // number, or 0 with errno.
+  uint32_t Send(uint16_t type, uint16_t flags, std::span<const uint8_t> header);
+  // Receives until `onReply` ends the exchange, handing it the messages of sequence number
+  // `seq` and the notifications to their own handler.
+  DumpResult Exchange(uint32_t seq, const ReplyFn& onReply);
   // One datagram, or -1 with errno; `truncated` when it did not fit the buffer.
   long Receive(int flags, bool& truncated);
   // The end of a dump (NLMSG_DONE), or the kernel's refusal (NLMSG_ERROR), as iproute2 reads

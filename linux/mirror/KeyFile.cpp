@@ -1,7 +1,6 @@
 #include "linux/mirror/KeyFile.h"
 
-#include <fstream>
-#include <sstream>
+#include "linux/system/BoundedFile.h"
 
 namespace {
 
@@ -71,10 +70,7 @@ KeyFile KeyFile::Parse(std::string_view text) {
 }
 
 KeyFile KeyFile::Read(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str());
+  return Parse(BoundedFile::Read(path, BoundedFile::kMaxKeyFileBytes).value_or(""));
 }
 
 std::string KeyFile::Value(std::string_view group, std::string_view key) const {

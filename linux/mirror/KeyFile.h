@@ -11,7 +11,7 @@
 class KeyFile {
  public:
   static KeyFile Parse(std::string_view text);
-  // The file at `path`; one without keys when it cannot be read.
+  // The file at `path`; one without keys when it cannot be read or is passed over (BoundedFile).
   static KeyFile Read(const std::string& path);
 
   // The first value of `key` in `[group]`, escapes undone; empty when there is none.

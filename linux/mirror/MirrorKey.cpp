@@ -1,6 +1,7 @@
 #include "linux/mirror/MirrorKey.h"
 
 #include <memory>
+#include <utility>
 
 using namespace Registry;
 
@@ -17,6 +18,10 @@ MirrorKey::MirrorKey(RegistryApi& api) : api_(api), reg_(Borrowed(api)) {}
 
 MirrorKey::~MirrorKey() {
   if (handle_ != 0) reg_.CloseKey(handle_);
+}
+
+int32_t MirrorKey::Open(int32_t parent, const std::string& path) {
+  return api_.RegOpenKeyExA(parent, path.c_str(), 0, KEY_ALL_ACCESS, &handle_);
 }
 
 // Not hsReg::CreateKey, which answers a failure with 0 and drops its code.
@@ -51,7 +56,7 @@ int32_t MirrorKey::WriteString(const std::string& name, const std::string& text)
 // which adds an entry for a failed call: the mirror must see every card to renumber them.
 std::vector<std::string> MirrorKey::SubkeyNames() const {
   std::vector<std::string> names;
-  for (uint32_t index = 0;; ++index) {
+  for (uint32_t index = 0; index < kMaxSubkeys; ++index) {
     char name[256];
     uint32_t length = sizeof name;
     if (api_.RegEnumKeyExA(handle_, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
@@ -59,13 +64,29 @@ std::vector<std::string> MirrorKey::SubkeyNames() const {
       return names;
     names.emplace_back(name, length);
   }
+  return names;
 }
 
+// Depth first without recursion: a key is deleted once it is found empty, its subkeys are
+// emptied first. The depth is bounded as Windows bounds it, so that a store whose keys loop (a
+// subkey that is its own ancestor) ends the walk with an error instead of growing it for ever.
 int32_t MirrorKey::DeleteTree(const std::string& name) {
-  {
-    MirrorKey key(api_);
-    if (int32_t rc = key.Create(handle_, name)) return rc;
-    for (const std::string& child : key.SubkeyNames()) key.DeleteTree(child);
+  std::vector<std::pair<std::string, size_t>> pending{{name, 1}};
+  while (!pending.empty()) {
+    const auto [path, depth] = pending.back();
+    std::vector<std::string> children;
+    {
+      MirrorKey key(api_);
+      if (int32_t rc = key.Open(handle_, path)) return rc;
+      children = key.SubkeyNames();
+    }
+    if (children.empty()) {
+      if (int32_t rc = reg_.DeleteKey(handle_, path)) return rc;
+      pending.pop_back();
+      continue;
+    }
+    if (depth >= kMaxDepth) return ERROR_REGISTRY_CORRUPT;
+    for (const std::string& child : children) pending.emplace_back(path + "\\" + child, depth + 1);
   }
-  return reg_.DeleteKey(handle_, name);
+  return ERROR_SUCCESS;
 }

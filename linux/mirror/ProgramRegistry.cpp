@@ -16,9 +16,20 @@ bool StoreFailed(int32_t result) {
          result == SqliteRegistry::ERROR_OUTOFMEMORY;
 }
 
+// Why the mirror could not write: the store's own failure in its words, or the registry code
+// that refused the write.
+std::string MirrorFailure(const std::string& path, int32_t result) {
+  if (StoreFailed(result) && result != SqliteRegistry::ERROR_REGISTRY_CORRUPT)
+    return StoreFile::Reason(path, result);
+  if (result == SqliteRegistry::ERROR_REGISTRY_CORRUPT)
+    return "its keys nest deeper than a registry allows";
+  return "the registry answered " + std::to_string(result);
+}
+
 }  // namespace
 
-ProgramRegistry::ProgramRegistry(std::string path) : path_(std::move(path)) {}
+ProgramRegistry::ProgramRegistry(std::string path, NetworkCardMirror::Sources system)
+    : path_(std::move(path)), system_(std::move(system)) {}
 
 ProgramRegistry::~ProgramRegistry() = default;
 
@@ -34,17 +45,19 @@ RegistryApi& ProgramRegistry::Target() {
   else if (opened.store->ReadOnly())
     UserNotice::Say("the store " + path_ +
                     " is only read: " + StoreFile::Reason(path_, Registry::ERROR_ACCESS_DENIED));
-  const bool mirrored = opened.store && !opened.store->ReadOnly();
+  if (opened.store && !opened.store->ReadOnly())
+    if (int32_t rc = NetworkCardMirror(system_).Update(*opened.store)) {
+      // A mirror cut short (a full disk) leaves cards without their names; every start writes
+      // them all again, so the next one with room completes them.
+      const bool shortOfRoom = StoreFailed(rc) && rc != SqliteRegistry::ERROR_REGISTRY_CORRUPT;
+      UserNotice::Say(
+          "cannot bring the network cards in the store " + path_ +
+          " up to date: " + MirrorFailure(path_, rc) +
+          (shortOfRoom ? "; what they lack is written at the next start with room" : ""));
+      // A store that failed the mirror's writes is said to fail once, not again at the next.
+      writeFailed_ = StoreFailed(rc);
+    }
   store_ = opened.store ? std::move(opened.store) : SqliteRegistry::Refusing(opened.error);
-  // A mirror cut short (a full disk) leaves cards without their names; every start writes them
-  // all again, so the next one with room completes them.
-  const int32_t mirror = mirrored ? NetworkCardMirror().Update(*store_) : 0;
-  if (StoreFailed(mirror)) {
-    writeFailed_ = true;
-    UserNotice::Say("cannot bring the store " + path_ +
-                    " up to date: " + StoreFile::Reason(path_, mirror) +
-                    "; what it lacks is written at the next start with room");
-  }
   return *store_;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "linux/mirror/NetworkCardMirror.h"
 #include "platform/ForwardingRegistry.h"
 
 class SqliteRegistry;
@@ -15,7 +16,8 @@ class SqliteRegistry;
 // damaged file moved aside, a store that cannot be opened, one that cannot be written.
 class ProgramRegistry : public ForwardingRegistry {
  public:
-  explicit ProgramRegistry(std::string path);
+  // `system` is where the mirror reads the running system; tests point it at a tree of their own.
+  explicit ProgramRegistry(std::string path, NetworkCardMirror::Sources system = {});
   ~ProgramRegistry() override;
 
   int32_t RegCreateKeyExA(int32_t hKey, const char* lpSubKey, uint32_t Reserved,
@@ -35,6 +37,7 @@ class ProgramRegistry : public ForwardingRegistry {
   int32_t Written(int32_t result);
 
   std::string path_;
+  NetworkCardMirror::Sources system_;
   std::unique_ptr<SqliteRegistry> store_;
   bool writeFailed_ = false;
 };

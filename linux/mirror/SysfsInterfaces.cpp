@@ -2,21 +2,14 @@
 
 #include <algorithm>
 #include <climits>
-#include <fstream>
 #include <utility>
 
 #include "linux/mirror/DirectoryNames.h"
+#include "linux/system/BoundedFile.h"
 
 namespace {
 
 constexpr size_t kMaxIndexDigits = 10;
-
-std::string FirstLine(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
 
 }  // namespace
 
@@ -31,7 +24,7 @@ std::vector<std::string> SysfsInterfaces::WithDevice() const {
 }
 
 std::optional<int64_t> SysfsInterfaces::Index(const std::string& ifname) const {
-  std::string line = FirstLine(sources_.sysClassNet + "/" + ifname + "/ifindex");
+  std::string line = BoundedFile::FirstLine(sources_.sysClassNet + "/" + ifname + "/ifindex");
   if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos ||
       line.size() > kMaxIndexDigits)
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "linux/store/KeyNames.h"
 #include "linux/store/SqliteRegistryRoots.h"
 #include "linux/store/SqliteStatement.h"
 #include "linux/store/SqliteTransaction.h"
@@ -14,8 +15,9 @@ using namespace Registry;
 namespace {
 
 constexpr int32_t kFirstHandle = 0x40;
-constexpr size_t kMaxKeyName = 255;
-constexpr size_t kMaxValueName = 16383;
+using KeyNames::Fold;
+using KeyNames::kMaxKeyName;
+using KeyNames::kMaxValueName;
 
 // Access rights beyond the key-specific ones in platform/Registry.h.
 constexpr uint32_t kKeyCreateLink = 0x0020;
@@ -33,15 +35,6 @@ constexpr uint32_t kWriteRights =
 
 int32_t ValidIf(bool valid) {
   return valid ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
-}
-
-// A name as the store finds it, upper-cased as Windows compares names: ASCII letters meet their
-// other case, every other byte is itself.
-std::string Fold(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
-  return folded;
 }
 
 // Splits a subkey path into its names: 161 for a leading backslash or an empty name inside the

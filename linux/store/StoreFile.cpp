@@ -7,14 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
-#include <map>
-#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -23,14 +18,14 @@
 #include "linux/store/SqliteRegistryRoots.h"
 #include "linux/store/SqliteStatement.h"
 #include "linux/store/SqliteTransaction.h"
+#include "linux/store/StoreCopies.h"
+#include "linux/store/StoreInvariants.h"
 
 namespace {
 
 constexpr int64_t kApplicationId = 0x57577267;  // "WWrg"
 constexpr int64_t kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 5000;
-// "YYYYMMDDTHHMMSSZ": the time in the name of a damaged store's copy.
-constexpr size_t kStampLength = 16;
 // A store is used by one thread at a time (the registry functions are called from the user
 // interface thread only), so its connection needs no lock of its own.
 constexpr int kOneThread = SQLITE_OPEN_NOMUTEX;
@@ -52,86 +47,40 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Makes the file's directory (0700) and the file itself (0600) when they are missing.
+// What makes the store's place one that another user could have laid out or could change, as
+// the single-instance lock's directory is checked: the directory must be this user's, no link,
+// and closed to other users' writes; the file, where there is one, this user's and no link.
+// Empty for a sound place, or one that is missing (where DirectoryFault and FileFault say more).
+std::string PlaceFault(const std::string& path) {
+  const std::string dir = DirectoryOf(path);
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0) return {};
+  if (S_ISLNK(st.st_mode)) return "its directory " + dir + " is a symbolic link";
+  if (!S_ISDIR(st.st_mode)) return {};
+  if (st.st_uid != geteuid())
+    return "its directory " + dir + " belongs to another user (" + std::to_string(st.st_uid) + ")";
+  if (st.st_mode & (S_IWGRP | S_IWOTH))
+    return "its directory " + dir + " may be written by other users";
+  if (lstat(path.c_str(), &st) != 0) return {};
+  if (S_ISLNK(st.st_mode)) return "it is a symbolic link, which is not followed";
+  if (S_ISREG(st.st_mode) && st.st_uid != geteuid())
+    return "it belongs to another user (" + std::to_string(st.st_uid) + ")";
+  return {};
+}
+
+// Makes the file's directory (0700) and the file itself (0600) when they are missing, in a place
+// of this user's alone.
 int32_t PrepareFile(const std::string& path) {
   if (int32_t rc = MakeDirectories(DirectoryOf(path))) return rc;
+  if (!PlaceFault(path).empty()) return Registry::ERROR_ACCESS_DENIED;
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0)
+  if (lstat(path.c_str(), &st) == 0)
     return S_ISREG(st.st_mode) ? Registry::ERROR_SUCCESS : SqliteFailure::ERROR_REGISTRY_IO_FAILED;
-  int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+  int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return errno == EEXIST ? Registry::ERROR_SUCCESS : SqliteFailure::CodeForErrno(errno);
   int rc = fchmod(fd, 0600);
   close(fd);
   return rc == 0 ? Registry::ERROR_SUCCESS : SqliteFailure::CodeForErrno(errno);
-}
-
-std::string UtcStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-  return stamp;
-}
-
-// Moves the damaged file, and the journal files that belong to it, to
-// "<path>.corrupt-<time>[-n]" without replacing anything there. Returns the new path or empty.
-std::string MoveAside(const std::string& path) {
-  std::string base = path + ".corrupt-" + UtcStamp();
-  std::string target = base;
-  for (int n = 2; renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
-       ++n) {
-    if (errno != EEXIST || n > 100) return {};
-    target = base + "-" + std::to_string(n);
-  }
-  for (const char* companion : {"-journal", "-wal", "-shm"}) {
-    std::string from = path + companion;
-    std::string to = target + companion;
-    renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-  }
-  return target;
-}
-
-// The copy that a name in the store's directory belongs to, the store's own journal files
-// included: its time and its number, or nothing for any other name.
-std::optional<std::pair<std::string, int>> CopyOf(const std::string& name,
-                                                  const std::string& prefix) {
-  if (name.rfind(prefix, 0) != 0) return std::nullopt;
-  std::string_view rest = std::string_view(name).substr(prefix.size());
-  if (rest.size() < kStampLength) return std::nullopt;
-  const std::string stamp(rest.substr(0, kStampLength));
-  for (size_t i = 0; i < kStampLength; ++i)
-    if (i == 8    ? stamp[i] != 'T'
-        : i == 15 ? stamp[i] != 'Z'
-                  : !std::isdigit(static_cast<unsigned char>(stamp[i])))
-      return std::nullopt;
-  rest.remove_prefix(kStampLength);
-  int number = 1;
-  if (rest.size() > 1 && rest[0] == '-' && std::isdigit(static_cast<unsigned char>(rest[1]))) {
-    number = 0;
-    for (rest.remove_prefix(1); !rest.empty() && std::isdigit(static_cast<unsigned char>(rest[0]));
-         rest.remove_prefix(1))
-      number = std::min(number * 10 + (rest[0] - '0'), 1000000);
-  }
-  if (!rest.empty() && rest != "-journal" && rest != "-wal" && rest != "-shm") return std::nullopt;
-  return std::make_pair(stamp, number);
-}
-
-// Removes the copies of a damaged store beyond the newest kKeptCopies, with their journals, so
-// that a store that keeps being damaged does not fill the disk.
-void KeepNewestCopies(const std::string& path) {
-  const std::string dir = DirectoryOf(path);
-  const std::string prefix = path.substr(path.rfind('/') + 1) + ".corrupt-";
-  std::map<std::pair<std::string, int>, std::vector<std::string>> copies;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
-    const std::string name = entry.path().filename().string();
-    if (auto copy = CopyOf(name, prefix)) copies[*copy].push_back(entry.path().string());
-  }
-  while (copies.size() > StoreFile::kKeptCopies) {
-    for (const std::string& file : copies.begin()->second) unlink(file.c_str());
-    copies.erase(copies.begin());
-  }
 }
 
 std::string HomeDirectory() {
@@ -146,7 +95,8 @@ bool IsDamage(int rc) {
          rc == SQLITE_IOERR_SHORT_READ;
 }
 
-// Without SQLITE_OPEN_CREATE and URI names: the path is only ever this one file. A file the
+// Without SQLITE_OPEN_CREATE and URI names, and not through a link: the path is only ever this
+// one file. A file the
 // user may not write is opened read-only, and so is one in a directory where its journal cannot
 // be made.
 int32_t OpenFile(const std::string& path, std::unique_ptr<SqliteDatabase>& db) {
@@ -154,7 +104,9 @@ int32_t OpenFile(const std::string& path, std::unique_ptr<SqliteDatabase>& db) {
   if (int32_t rc = PrepareFile(path)) return rc;
   bool journal = access(DirectoryOf(path).c_str(), W_OK | X_OK) == 0;
   return SqliteDatabase::Open(
-      path, kOneThread | (journal ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY), db);
+      path,
+      kOneThread | SQLITE_OPEN_NOFOLLOW | (journal ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY),
+      db);
 }
 
 void Configure(SqliteDatabase& db) {
@@ -212,6 +164,35 @@ void CreateTables(SqliteDatabase& db) {
   }
 }
 
+// The tables, indexes and triggers of a store, each as SQLite keeps its definition.
+std::vector<std::string> SchemaOf(SqliteDatabase& db) {
+  SqliteStatement rows(db,
+                       "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || "
+                       "coalesce(sql, '') FROM sqlite_schema ORDER BY type, name");
+  std::vector<std::string> schema;
+  while (rows.Step()) schema.push_back(rows.Bytes(0));
+  return schema;
+}
+
+// The schema of a store as this build makes it, from a fresh one in memory.
+const std::vector<std::string>& FreshSchema() {
+  static const std::vector<std::string> schema = [] {
+    std::unique_ptr<SqliteDatabase> fresh;
+    if (int32_t rc = SqliteDatabase::Open(
+            ":memory:", kOneThread | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, fresh))
+      throw SqliteFailure{rc};
+    CreateTables(*fresh);
+    return SchemaOf(*fresh);
+  }();
+  return schema;
+}
+
+// A store of this program whose schema is not the one this layout makes (a trigger, a lost
+// constraint), or whose rows break what the walks over its keys rely on, counts as damaged.
+bool Sound(SqliteDatabase& db) {
+  return SchemaOf(db) == FreshSchema() && StoreInvariants::Broken(db).empty();
+}
+
 // A store of this program in this layout is used as it is, an empty file becomes a fresh store,
 // and anything else (another program's database, a newer layout) is left exactly as it is.
 int32_t CheckLayout(SqliteDatabase& db) {
@@ -226,8 +207,8 @@ int32_t CheckLayout(SqliteDatabase& db) {
   }
   if (applicationId == kApplicationId) {
     SqliteStatement version(db, "PRAGMA user_version");
-    return version.Step() && version.Int(0) == kSchemaVersion ? Registry::ERROR_SUCCESS
-                                                              : SqliteFailure::ERROR_BADDB;
+    if (!version.Step() || version.Int(0) != kSchemaVersion) return SqliteFailure::ERROR_BADDB;
+    return Sound(db) ? Registry::ERROR_SUCCESS : SqliteFailure::ERROR_REGISTRY_CORRUPT;
   }
   if (applicationId != 0 || objects != 0) return SqliteFailure::ERROR_BADDB;
   if (db.ReadOnly()) return Registry::ERROR_ACCESS_DENIED;
@@ -253,14 +234,16 @@ int32_t OpenSound(const std::string& path, std::unique_ptr<SqliteDatabase>& db) 
 int32_t OpenChecked(const std::string& path, StoreFile::Opened& opened) {
   std::unique_ptr<SqliteDatabase>& db = opened.db;
   int32_t rc = OpenSound(path, db);
-  if (rc == SqliteFailure::ERROR_REGISTRY_CORRUPT && !db->ReadOnly()) {
+  if (rc == Registry::ERROR_SUCCESS) rc = CheckLayout(*db);
+  if (rc == SqliteFailure::ERROR_REGISTRY_CORRUPT && db && !db->ReadOnly()) {
     db.reset();
-    opened.movedAside = MoveAside(path);
+    opened.movedAside = StoreCopies::MoveAside(path);
     if (opened.movedAside.empty()) return rc;
-    KeepNewestCopies(path);
+    StoreCopies::KeepNewest(path, opened.movedAside);
     rc = OpenSound(path, db);
+    if (rc == Registry::ERROR_SUCCESS) rc = CheckLayout(*db);
   }
-  return rc != Registry::ERROR_SUCCESS ? rc : CheckLayout(*db);
+  return rc;
 }
 
 std::string ErrnoText(int error) {
@@ -343,7 +326,8 @@ std::string StoreFile::Reason(const std::string& path, int32_t error) {
       return "the disk is full (no space is left on the file system of " + DirectoryOf(path) + ")";
   }
   if (path == ":memory:") return "input/output error";
-  std::string fault = DirectoryFault(DirectoryOf(path));
+  std::string fault = PlaceFault(path);
+  if (fault.empty()) fault = DirectoryFault(DirectoryOf(path));
   if (fault.empty()) fault = FileFault(path);
   if (!fault.empty()) return fault;
   return error == Registry::ERROR_ACCESS_DENIED ? "permission denied" : "input/output error";

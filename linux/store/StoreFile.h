@@ -5,6 +5,7 @@
 #include <string>
 
 #include "linux/store/SqliteDatabase.h"
+#include "linux/store/StoreCopies.h"
 
 // The store's file through its life: found ($WIREWATCH_REGISTRY, else under the XDG data
 // directory), made with its directory when missing (0600 in 0700, so that SQLite never makes it
@@ -19,9 +20,9 @@ class StoreFile {
     int32_t error = 0;                   // a registry code: SqliteFailure's or 5
     std::string movedAside;              // where a damaged file was moved, or empty
   };
-  // Where a damaged file goes: "<path>.corrupt-<YYYYMMDDTHHMMSSZ>[-n]"; of these copies the
-  // newest kKeptCopies stay, the older ones are removed with their journal files.
-  static constexpr size_t kKeptCopies = 3;
+  // Where a damaged file goes: "<path>.corrupt-<YYYYMMDDTHHMMSSZ>[-n]"; of the copies this
+  // program made the newest kKeptCopies stay (StoreCopies).
+  static constexpr size_t kKeptCopies = StoreCopies::kKeptCopies;
 
   // The store at `path`; ":memory:" is a private in-memory one. Never throws.
   static Opened Open(const std::string& path);

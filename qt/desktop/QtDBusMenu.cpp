@@ -9,8 +9,6 @@ constexpr int kRoot = 0;
 // The layout never changes.
 constexpr uint kRevision = 1;
 
-const QString kChildrenDisplay = QStringLiteral("children-display");
-
 }  // namespace
 
 QtDBusMenu::QtDBusMenu(QObject* parent) : QObject(parent) {
@@ -30,10 +28,10 @@ void QtDBusMenu::RegisterTypes() {
   (void)registered;
 }
 
-// The root shows its entries as a submenu: it has none.
-QVariantMap QtDBusMenu::RootProperties(const QStringList& names) {
-  if (!names.isEmpty() && !names.contains(kChildrenDisplay)) return {};
-  return {{kChildrenDisplay, QStringLiteral("submenu")}};
+// The root has nothing to show, not even a submenu of its entries (it has none): every property
+// has the protocol's default.
+QVariantMap QtDBusMenu::RootProperties(const QStringList&) {
+  return {};
 }
 
 void QtDBusMenu::UnknownId(int id) {

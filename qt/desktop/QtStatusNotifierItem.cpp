@@ -1,16 +1,17 @@
 #include "qt/desktop/QtStatusNotifierItem.h"
 
-#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QImage>
 #include <QTimer>
 #include <QtEndian>
+#include <algorithm>
 
 #include "qt/desktop/QtDBusMenu.h"
 
@@ -19,7 +20,6 @@ namespace {
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString kItemPath = QStringLiteral("/StatusNotifierItem");
-const QString kMenuPath = QStringLiteral("/MenuBar");
 constexpr QDBusConnection::RegisterOptions kExported = QDBusConnection::ExportAllSlots |
                                                        QDBusConnection::ExportAllSignals |
                                                        QDBusConnection::ExportAllProperties;
@@ -35,74 +35,88 @@ void RegisterTypes() {
   (void)registered;
 }
 
-// Unique in the process; the prefix keeps clear of the names Qt gives its own items.
-QString NextServiceName() {
-  static int count = 0;
-  return QStringLiteral("org.kde.StatusNotifierItem-%1-w%2")
-      .arg(QCoreApplication::applicationPid())
-      .arg(++count);
-}
-
 }  // namespace
 
 QtStatusNotifierItem::QtStatusNotifierItem(QDBusConnection bus, const QString& id,
                                            const QString& title, Activated activated,
                                            Unlisted unlisted, int listedWithinMs)
+    : QtStatusNotifierItem(std::move(bus), id, title, std::move(activated), std::move(unlisted),
+                           listedWithinMs, false) {}
+
+// The bus reads the object's properties only once the program's events run again, when the
+// object is whole: a class that adds the menu's property is seen with it.
+QtStatusNotifierItem::QtStatusNotifierItem(QDBusConnection bus, const QString& id,
+                                           const QString& title, Activated activated,
+                                           Unlisted unlisted, int listedWithinMs, bool menu)
     : bus_(std::move(bus)),
       id_(id),
       title_(title),
       activated_(std::move(activated)),
       unlisted_(std::move(unlisted)),
-      menu_(new QtDBusMenu(this)),
-      listedCheck_(new QTimer(this)) {
+      menu_(menu ? new QtDBusMenu(this) : nullptr),
+      listedCheck_(new QTimer(this)),
+      firstCheckMs_(listedWithinMs) {
   RegisterTypes();
   listedCheck_->setSingleShot(true);
-  listedCheck_->setInterval(listedWithinMs);
+  listedCheck_->setInterval(firstCheckMs_);
   connect(listedCheck_, &QTimer::timeout, this, [this] { CheckListed(); });
   if (!bus_.isConnected()) return;
-  const QString name = NextServiceName();
-  if (!bus_.registerService(name)) return;
-  if (!bus_.registerObject(kItemPath, this, kExported)) {
-    bus_.unregisterService(name);
-    return;
-  }
-  if (!bus_.registerObject(kMenuPath, menu_, kExported)) {
+  if (!bus_.registerObject(kItemPath, this, kExported)) return;
+  if (menu_ && !bus_.registerObject(QString::fromLatin1(kMenuPath), menu_, kExported)) {
     bus_.unregisterObject(kItemPath);
-    bus_.unregisterService(name);
     return;
   }
-  service_ = name;
+  service_ = bus_.baseService();
   watcher_ =
       new QDBusServiceWatcher(kWatcher, bus_, QDBusServiceWatcher::WatchForRegistration, this);
-  connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this, [this] { Announce(); });
+  connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this,
+          [this] { AnnounceToNewWatcher(); });
+  // From whoever sends it: a watcher's signals are matched by its name only once the bus has
+  // told who owns it.
+  bus_.connect(QString(), kWatcherPath, kWatcher, QStringLiteral("StatusNotifierItemUnregistered"),
+               this, SLOT(ItemUnregistered(QString)));
   Announce();
 }
 
 QtStatusNotifierItem::~QtStatusNotifierItem() {
   if (service_.isEmpty()) return;
-  // The watcher drops the item when its name goes.
-  bus_.unregisterObject(kMenuPath);
+  // The watcher drops the item when its connection goes, or hears nothing of it if it stays.
+  bus_.disconnect(QString(), kWatcherPath, kWatcher,
+                  QStringLiteral("StatusNotifierItemUnregistered"), this,
+                  SLOT(ItemUnregistered(QString)));
+  if (menu_) bus_.unregisterObject(QString::fromLatin1(kMenuPath));
   bus_.unregisterObject(kItemPath);
-  bus_.unregisterService(service_);
 }
 
-QDBusObjectPath QtStatusNotifierItem::Menu() const {
-  return QDBusObjectPath(kMenuPath);
+// GNOME's extension is the shell's own: it serves the watcher from the shell's connection.
+bool QtStatusNotifierItem::WatcherNeedsMenu(const QDBusConnection& bus) {
+  QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
+  if (!names) return false;
+  const QDBusReply<QString> watcher = names->serviceOwner(kWatcher);
+  const QDBusReply<QString> shell = names->serviceOwner(QStringLiteral("org.gnome.Shell"));
+  return watcher.isValid() && shell.isValid() && watcher.value() == shell.value();
 }
 
 // Without a watcher the call fails, unanswered by anyone: a watcher that comes later is told.
 // A watcher has a while to list the item, even one that refused it: kded5 takes the watcher's
 // name a moment before it answers there.
-void QtStatusNotifierItem::Announce(bool secondChance) {
-  hadSecondChance_ = secondChance;
+void QtStatusNotifierItem::Announce() {
+  listedCheck_->stop();
+  listedInARow_ = 0;
   QDBusMessage call = QDBusMessage::createMethodCall(kWatcher, kWatcherPath, kWatcher,
                                                      QStringLiteral("RegisterStatusNotifierItem"));
-  call << service_;
+  call << kItemPath;
   auto* answer = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
   connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
     done->deleteLater();
     listedCheck_->start();
   });
+}
+
+void QtStatusNotifierItem::AnnounceToNewWatcher() {
+  missesInARow_ = 0;
+  listedCheck_->setInterval(firstCheckMs_);
+  Announce();
 }
 
 // A watcher that has gone by now cannot answer: the next one is told of the item and checked.
@@ -115,22 +129,48 @@ void QtStatusNotifierItem::CheckListed() {
   connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
     done->deleteLater();
     const QDBusPendingReply<QDBusVariant> reply = *done;
-    if (reply.isError() || Lists(reply.value().variant().toStringList())) return;
-    if (!hadSecondChance_) return Announce(true);
-    if (unlisted_)
-      unlisted_(QStringLiteral("%1 has twice not listed %2 %3 s after taking it")
-                    .arg(kWatcher, service_)
-                    .arg(listedCheck_->interval() / 1000.0));
+    if (!reply.isError()) Listed(Lists(reply.value().variant().toStringList()));
   });
 }
 
-// Watchers list an item by the name it registered with or by its connection's, each alone or
-// followed by the item's path.
+// GNOME's extension lists an item while it reads it, and drops it when that fails: an item is
+// taken for shown once two checks in a row have found it listed.
+void QtStatusNotifierItem::Listed(bool listed) {
+  const int interval = listedCheck_->interval();
+  if (listed) {
+    missesInARow_ = 0;
+    if (++listedInARow_ < 2) listedCheck_->start();
+    return;
+  }
+  listedInARow_ = 0;
+  if (++missesInARow_ == 2 && unlisted_)
+    unlisted_(QStringLiteral("%1 has twice not listed the item of %2 %3 s after taking it")
+                  .arg(kWatcher, service_)
+                  .arg(interval / 1000.0));
+  listedCheck_->setInterval(std::min(interval * 2, kLastCheckMs));
+  Announce();
+}
+
+// The item is told again after the next interval: a host that drops it at once is not asked
+// in a loop.
+void QtStatusNotifierItem::ItemUnregistered(const QString& id) {
+  if (!IsThisItem(id) || listedCheck_->isActive()) return;
+  missesInARow_ = 0;
+  listedInARow_ = 0;
+  listedCheck_->start();
+}
+
+// Watchers list an item announced by its path by its connection's name, alone or followed by
+// the path (kded5 and xfce4-panel join them with nothing, GNOME's extension with an @).
 bool QtStatusNotifierItem::Lists(const QStringList& registered) const {
-  for (const QString& name : {service_, bus_.baseService()})
-    for (const QString& entry : registered)
-      if (entry == name || entry.startsWith(name + QLatin1Char('/'))) return true;
-  return false;
+  return std::any_of(registered.begin(), registered.end(),
+                     [this](const QString& entry) { return IsThisItem(entry); });
+}
+
+bool QtStatusNotifierItem::IsThisItem(const QString& entry) const {
+  if (service_.isEmpty() || !entry.startsWith(service_)) return false;
+  const QStringView rest = QStringView(entry).mid(service_.size());
+  return rest.isEmpty() || rest == kItemPath || rest == QString(QLatin1Char('@') + kItemPath);
 }
 
 void QtStatusNotifierItem::SetIcon(const QIcon& icon) {

@@ -16,15 +16,21 @@ class QDBusServiceWatcher;
 class QTimer;
 class QtDBusMenu;
 
-// One notification-area item as a StatusNotifier host shows it: an object on the session bus
-// under a name of its own, announced to the watcher (org.kde.StatusNotifierWatcher) now and
-// whenever a watcher takes that name later, so that a host that starts or restarts after the
-// program still finds it. Qt decides once per process whether its own tray icons go over D-Bus,
-// and never notices a host that comes later; this item does. It has every property that hosts
-// read, and a menu with no entries (hosts that require one find it, and a click still
-// activates). A watcher that has not listed the item a few seconds after it took it is told
-// again, and if it leaves the item out once more, reported: its host turned the item down, and
-// no icon shows.
+// One notification-area item as a StatusNotifier host shows it: an object on the session bus,
+// announced to the watcher (org.kde.StatusNotifierWatcher) now and whenever a watcher takes that
+// name later, so that a host that starts or restarts after the program still finds it. Qt decides
+// once per process whether its own tray icons go over D-Bus, and never notices a host that comes
+// later; this item does. It has every property that hosts read but a menu: a host opens the
+// menu it finds on a right click, empty or not (gtk-sni-tray pops up an empty box), and without
+// one it opens nothing. GNOME's extension shows no item without a menu: there the item is a
+// QtStatusNotifierMenuItem, with a menu that has no entries, which that host does not open.
+// The item is announced by its object's path and known by its connection alone: GNOME's
+// AppIndicator extension watches an item's well-known name as well, and when that watch answers
+// after the extension has read the item's properties, it forgets two of them and fails on
+// reading them again, dropping the item (more often the busier the machine). A watcher that has
+// not listed the item a moment after taking it, or that drops it later, is told again, later
+// each time, for as long as it does not list it; one that leaves it out twice in a row is
+// reported: its host turned the item down, and no icon shows.
 class QtStatusNotifierItem : public QObject {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
@@ -45,7 +51,6 @@ class QtStatusNotifierItem : public QObject {
   Q_PROPERTY(QString AttentionAccessibleDesc READ NoName)
   Q_PROPERTY(QtStatusNotifierItem::ToolTipData ToolTip READ ToolTip)
   Q_PROPERTY(bool ItemIsMenu READ ItemIsMenu)
-  Q_PROPERTY(QDBusObjectPath Menu READ Menu)
 
  public:
   // ARGB32 in network byte order, as the protocol carries pictures.
@@ -65,18 +70,24 @@ class QtStatusNotifierItem : public QObject {
   // Told why no icon shows, each time a watcher leaves the item out.
   using Unlisted = std::function<void(const QString& why)>;
 
-  // How long a watcher has to list the item after taking it; a host that accepts an item
-  // shows it within a second, and GNOME's extension takes 3 s to turn one down.
-  static constexpr int kListedWithinMs = 6000;
+  // How long a watcher has to list the item after taking it: a host that accepts an item lists
+  // it at once, and GNOME's extension drops one that fails within 1 to 3 s. Each later check
+  // waits twice as long, up to the last interval.
+  static constexpr int kListedWithinMs = 2000;
+  static constexpr int kLastCheckMs = 64000;
+  // Where the menu answers on the item's connection, for an item that has one.
+  static constexpr char kMenuPath[] = "/MenuBar";
 
   QtStatusNotifierItem(QDBusConnection bus, const QString& id, const QString& title,
                        Activated activated, Unlisted unlisted = {},
                        int listedWithinMs = kListedWithinMs);
   ~QtStatusNotifierItem() override;
+  // Whether the session's StatusNotifier watcher is GNOME Shell's, whose host requires a menu.
+  static bool WatcherNeedsMenu(const QDBusConnection& bus);
 
   void SetIcon(const QIcon& icon);
   void SetToolTip(const QString& text);
-  // The name the item has on the bus; empty when it has none (no bus).
+  // The name of the item's connection on the bus; empty when it is on none (no bus).
   QString Service() const { return service_; }
   static Pixmaps PixmapsOf(const QIcon& icon);
 
@@ -92,7 +103,7 @@ class QtStatusNotifierItem : public QObject {
   Pixmaps NoPixmaps() const { return {}; }
   ToolTipData ToolTip() const { return {{}, {}, toolTip_, {}}; }
   bool ItemIsMenu() const { return false; }
-  QDBusObjectPath Menu() const;
+  bool HasMenu() const { return menu_ != nullptr; }
 
  public slots:  // the item's methods on the bus
   void Activate(int x, int y);
@@ -106,12 +117,25 @@ class QtStatusNotifierItem : public QObject {
   void NewTitle();
   void NewStatus(const QString& status);
 
+ protected:
+  // With `menu`, an empty menu object on the bus beside the item, for a class that names it.
+  QtStatusNotifierItem(QDBusConnection bus, const QString& id, const QString& title,
+                       Activated activated, Unlisted unlisted, int listedWithinMs, bool menu);
+
+ private slots:
+  // A watcher that drops an item tells whom it dropped.
+  void ItemUnregistered(const QString& id);
+
  private:
-  // Tells the watcher of the item; a new watcher (not a second chance) starts the count again.
-  void Announce(bool secondChance = false);
-  // Reports the item unless the watcher lists it.
+  // Tells the watcher of the item and checks that it lists it.
+  void Announce();
+  // Tells a watcher that has just come: its count of misses starts again.
+  void AnnounceToNewWatcher();
+  // Asks whether the watcher lists the item; announces it again, later each time, if not.
   void CheckListed();
+  void Listed(bool listed);
   bool Lists(const QStringList& registered) const;
+  bool IsThisItem(const QString& entry) const;
 
   QDBusConnection bus_;
   QString id_;
@@ -123,11 +147,12 @@ class QtStatusNotifierItem : public QObject {
   QString toolTip_;
   Unlisted unlisted_;
   QDBusServiceWatcher* watcher_ = nullptr;  // a child
-  QtDBusMenu* menu_ = nullptr;              // a child
+  QtDBusMenu* menu_ = nullptr;              // a child, where the item has a menu
   QTimer* listedCheck_ = nullptr;           // a child
-  // A host may drop an item that came while it was busy (GNOME's extension does at times): one
-  // that is left out is announced once more before it is reported.
-  bool hadSecondChance_ = false;
+  int firstCheckMs_ = kListedWithinMs;
+  // Checks in a row that found the item listed, and that did not.
+  int listedInARow_ = 0;
+  int missesInARow_ = 0;
 };
 
 Q_DECLARE_METATYPE(QtStatusNotifierItem::Pixmap)

@@ -36,6 +36,7 @@ QtForm::QtForm(const FormLayout& layout, FormEventSink& sink, QtFormsRuntime& ru
   for (QtPictureBox* picture : pictureBoxes_) picture->raise();
   // The native window exists from here on and stays the same window all run long.
   window_->winId();
+  X11WindowState::Utility(*window_);
   X11WindowState::CaptionOnly(*window_);
   const TwipsRect& design = layout.ClientRect;
   Move(design.Left, design.Top, design.Width, design.Height);
@@ -83,14 +84,14 @@ bool QtForm::Visible() const {
 
 void QtForm::Show() {
   const bool hidden = !window_->isVisible();
-  if (hidden) X11WindowState::SkipTaskbar(*window_);
+  if (hidden) X11WindowState::SkipTaskbarAndPager(*window_);
   window_->show();
   if (hidden) PlaceThroughCompositor();
 }
 
 // Sway maps every window that is shown anew in the middle of the screen, whatever it asked for.
 void QtForm::PlaceThroughCompositor() {
-  if (SwayWindows* sway = SwayWindows::Session()) sway->Place(*window_, outer_.pixels);
+  if (SwayWindows* sway = SwayWindows::Session()) sway->Place(*window_, Asked());
 }
 
 void QtForm::Hide() {
@@ -121,18 +122,21 @@ void QtForm::WindowState(int32_t state) {
   }
 }
 
+namespace {
+
+PixelRect ToPixelRect(const QRect& r) {
+  return PixelRect{r.x(), r.y(), r.width(), r.height()};
+}
+
+}  // namespace
+
 TwipsRect QtForm::Rect() const {
-  const QRect stands = OuterPixels();
-  const QtScreen& screen = runtime_.Pixels();
-  auto pick = [](int now, int asked, int32_t askedTwips, int32_t nowTwips) {
-    return now == asked ? askedTwips : nowTwips;
-  };
-  const QRect& asked = outer_.pixels;
-  return TwipsRect{
-      pick(stands.x(), asked.x(), outer_.twips.Left, screen.TwipsX(stands.x())),
-      pick(stands.y(), asked.y(), outer_.twips.Top, screen.TwipsY(stands.y())),
-      pick(stands.width(), asked.width(), outer_.twips.Width, screen.TwipsX(stands.width())),
-      pick(stands.height(), asked.height(), outer_.twips.Height, screen.TwipsY(stands.height()))};
+  return outer_.Reported(ToPixelRect(OuterPixels()), runtime_.Pixels().Scale());
+}
+
+QRect QtForm::Asked() const {
+  const PixelRect& r = outer_.Pixels();
+  return QRect(r.X, r.Y, r.Width, r.Height);
 }
 
 // The client area as it is now, with the Windows frame around it, ending where the frame that
@@ -140,40 +144,35 @@ TwipsRect QtForm::Rect() const {
 // that outer size, even one too small to hold the frame.
 QRect QtForm::OuterPixels() const {
   const ToolWindowFrame& tool = runtime_.Pixels().ToolFrame();
-  const QSize client = window_->size();
-  const QSize size = client == tool.ClientSize(outer_.pixels.size()) ? outer_.pixels.size()
-                                                                     : tool.OuterSize(client);
+  const QSize client = window_->size(), asked = Asked().size();
+  const QSize size = client == tool.ClientSize(asked) ? asked : tool.OuterSize(client);
   return ToolWindowFrame::EndingWith(window_->frameGeometry(), size);
 }
 
 void QtForm::Move(int32_t left, int32_t top, int32_t width, int32_t height) {
   if (width < 0 || height < 0) Raise(ErrorNumber::InvalidProcedureCall);
-  const QtScreen& screen = runtime_.Pixels();
-  outer_ = OuterRect{TwipsRect{left, top, width, height},
-                     QRect(screen.PixelsX(left), screen.PixelsY(top), screen.PixelsX(width),
-                           screen.PixelsY(height))};
-  ApplyOuter(outer_);
+  outer_ = OuterRect(TwipsRect{left, top, width, height}, runtime_.Pixels().Scale());
+  ApplyOuter();
 }
 
+// The parts not given keep the twips they read as.
 void QtForm::MovePixels(std::optional<QPoint> topLeft, std::optional<QSize> size) {
-  const QtScreen& screen = runtime_.Pixels();
   const QRect stands = OuterPixels();
-  const QRect pixels(topLeft.value_or(stands.topLeft()), size.value_or(stands.size()));
-  const TwipsRect now = Rect();
-  outer_ = OuterRect{TwipsRect{topLeft ? screen.TwipsX(pixels.x()) : now.Left,
-                               topLeft ? screen.TwipsY(pixels.y()) : now.Top,
-                               size ? screen.TwipsX(pixels.width()) : now.Width,
-                               size ? screen.TwipsY(pixels.height()) : now.Height},
-                     pixels};
-  ApplyOuter(outer_);
+  const PixelRect pixels =
+      ToPixelRect(QRect(topLeft.value_or(stands.topLeft()), size.value_or(stands.size())));
+  const TwipsRect now = Rect(), given = runtime_.Pixels().Scale().Twips(pixels);
+  outer_ = OuterRect(TwipsRect{topLeft ? given.Left : now.Left, topLeft ? given.Top : now.Top,
+                               size ? given.Width : now.Width, size ? given.Height : now.Height},
+                     pixels);
+  ApplyOuter();
 }
 
 // The client area is the outer rectangle less the Windows frame, and the frame drawn around it
 // ends where the outer rectangle ends. Before the window manager has framed the window that
 // frame is unknown (none); FrameChanged applies the same outer rectangle again once it is known.
-void QtForm::ApplyOuter(const OuterRect& outer) {
+void QtForm::ApplyOuter() {
   appliedMargins_ = window_->FrameMargins();
-  const QRect client = runtime_.Pixels().ToolFrame().Client(outer.pixels, appliedMargins_);
+  const QRect client = runtime_.Pixels().ToolFrame().Client(Asked(), appliedMargins_);
   window_->setFixedSize(client.size());
   window_->setGeometry(client);
   if (window_->isVisible()) PlaceThroughCompositor();
@@ -181,7 +180,7 @@ void QtForm::ApplyOuter(const OuterRect& outer) {
 
 void QtForm::FrameChanged() {
   if (!window_->isVisible() || window_->FrameMargins() == appliedMargins_) return;
-  ApplyOuter(outer_);
+  ApplyOuter();
 }
 
 void QtForm::SetFocus() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "forms/FormBase.h"
+#include "forms/OuterRect.h"
 #include "platform/Forms.h"
 #include "qt/forms/QtMouseRouter.h"
 
@@ -49,22 +50,16 @@ class QtForm : public FormBase<QWidget> {
   void Unloaded() override;
 
  private:
-  // The outer rectangle last asked for, in both units: while the window still has those
-  // pixels, Rect reports the twips asked for instead of the rounded-down pixels.
-  struct OuterRect {
-    TwipsRect twips;
-    QRect pixels;
-  };
-
   QPointF Twips(QPointF pixels) const;
-  void ApplyOuter(const OuterRect& outer);
+  void ApplyOuter();
+  QRect Asked() const;
   QRect OuterPixels() const;
   void PlaceThroughCompositor();
   void FrameChanged();
 
   QtFormsRuntime& runtime_;
   int32_t hWnd_;
-  OuterRect outer_;
+  OuterRect outer_;  // the outer rectangle last asked for
   QMargins appliedMargins_;
 
   QtMouseRouter router_;

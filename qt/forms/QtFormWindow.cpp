@@ -12,7 +12,7 @@ constexpr int kFrameChecksMs[] = {50, 250, 1000};
 }  // namespace
 
 QtFormWindow::QtFormWindow()
-    : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {}
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {}
 
 QMargins QtFormWindow::FrameMargins() const {
   const QRect frame = frameGeometry(), client = geometry();

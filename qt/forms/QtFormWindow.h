@@ -4,7 +4,8 @@
 #include <QWidget>
 #include <functional>
 
-// The top-level window of a form: a fixed tool window with a small caption bar and no buttons.
+// The top-level window of a form: a fixed tool window with a small caption bar and no buttons
+// (on X11 a utility window, X11WindowState::Utility).
 // A close request from outside is refused here and handed to the form, which unloads itself;
 // a change of the window manager's frame is reported so the form can keep its outer rectangle.
 class QtFormWindow : public QWidget {

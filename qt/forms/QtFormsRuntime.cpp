@@ -1,11 +1,13 @@
 #include "qt/forms/QtFormsRuntime.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLocale>
 #include <QMessageBox>
 
 #include "qt/desktop/SingleInstance.h"
 #include "qt/forms/FontCatalog.h"
+#include "qt/forms/QtAccessible.h"
 #include "qt/forms/QtForm.h"
 #include "qt/forms/QtFormWindow.h"
 #include "qt/forms/QtIconHandles.h"
@@ -51,6 +53,7 @@ QtFormsRuntime::QtFormsRuntime(int& argc, char** argv) {
   }
   NameApplication();
   QApplication::setWindowIcon(QtImageList::LoadIcon(kWindowIcon));
+  QAccessible::installFactory(QtAccessible::Factory);
   QApplication::setQuitOnLastWindowClosed(false);
   // Qt reads the system locale from the environment once; asking it on every tick costs a lookup
   // through the locale's backend for the same answer.

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "qt/forms/FontCatalog.h"
+#include "qt/forms/QtAccessible.h"
 #include "qt/forms/QtColors.h"
 #include "qt/forms/QtScreen.h"
 
@@ -44,6 +45,7 @@ void QtLabel::Caption(const std::string& text) {
   if (text == caption_) return;
   caption_ = text;
   Changed();
+  QtAccessible::CaptionChanged(*this);
 }
 
 uint32_t QtLabel::ForeColor() const {

@@ -6,11 +6,13 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QTimer>
 #include <QToolTip>
 #include <cstdio>
 #include <cstring>
 
 #include "qt/desktop/QtStatusNotifierItem.h"
+#include "qt/desktop/QtStatusNotifierMenuItem.h"
 #include "qt/desktop/QtTrayIcon.h"
 #include "qt/desktop/QtTrayWatch.h"
 #include "qt/forms/QtIconHandles.h"
@@ -35,15 +37,28 @@ QIcon Picture(const QtIconHandles& icons, int32_t handle) {
 
 QtNotifyIcons::QtNotifyIcons(const QtIconHandles& icons, MessageSink sink,
                              std::function<bool()> trayAvailable,
-                             std::function<bool()> statusNotifierHost)
+                             std::function<bool()> statusNotifierHost,
+                             std::function<bool()> hostNeedsMenu)
     : icons_(icons),
       sink_(std::move(sink)),
       trayAvailable_(std::move(trayAvailable)),
       statusNotifierHost_(std::move(statusNotifierHost)),
+      hostNeedsMenu_(std::move(hostNeedsMenu)),
       qtTrayUsable_(!QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))),
+      tell_([](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }),
+      noAreaCheck_(std::make_unique<QTimer>()),
       watch_(std::make_unique<QtTrayWatch>([this] { TrayMayHaveChanged(); },
                                            [this] { HostsMayHaveChanged(); })) {
   hostThere_ = statusNotifierHost_();
+  menuNeeded_ = hostThere_ && hostNeedsMenu_();
+  noAreaCheck_->setSingleShot(true);
+  noAreaCheck_->setInterval(kNoAreaNoticeMs);
+  QObject::connect(noAreaCheck_.get(), &QTimer::timeout, [this] { ReportNoArea(); });
+}
+
+void QtNotifyIcons::TellWith(Tell tell, int noAreaNoticeMs) {
+  tell_ = std::move(tell);
+  noAreaCheck_->setInterval(noAreaNoticeMs);
 }
 
 QtNotifyIcons::~QtNotifyIcons() = default;
@@ -74,6 +89,8 @@ int32_t QtNotifyIcons::Add(const NOTIFYICONDATA& data) {
   Icon& icon = trayIcons_[key];
   Apply(icon, data);
   Place(key, icon);
+  // A session's panel may come a while after its programs.
+  if (!noAreaReported_ && !noAreaCheck_->isActive()) noAreaCheck_->start();
   return Result();
 }
 
@@ -102,11 +119,9 @@ void QtNotifyIcons::Place(const Key& key, Icon& icon) {
   if (hostThere_) {
     if (icon.tray) icon.tray->hide();
     icon.tray.reset();
-    if (icon.item) return;
-    icon.item = std::make_unique<QtStatusNotifierItem>(
-        QDBusConnection::sessionBus(), QCoreApplication::applicationName(),
-        QGuiApplication::applicationDisplayName(), activated,
-        [this](const QString& why) { ReportUnlisted(why); });
+    if (icon.item && icon.item->HasMenu() == menuNeeded_) return;
+    icon.item.reset();  // first: the new item takes the same object path
+    icon.item = MakeItem(activated);
     icon.item->SetIcon(picture);
     icon.item->SetToolTip(QtTrayIcon::TipText(icon.tip, sizeof icon.tip));
     return;
@@ -124,16 +139,57 @@ void QtNotifyIcons::Place(const Key& key, Icon& icon) {
 void QtNotifyIcons::ReportUnlisted(const QString& why) {
   if (unlistedReported_) return;
   unlistedReported_ = true;
-  std::fprintf(stderr,
-               "wirewatch: no icon in the notification area: %s (its host turned it down)\n",
-               qPrintable(why));
+  tell_(QStringLiteral("wirewatch: no icon in the notification area: %1 (its host turned it down)")
+            .arg(why));
+}
+
+// Once a run, and only while there is an icon to show: it shows as soon as a host comes.
+void QtNotifyIcons::ReportNoArea() {
+  if (noAreaReported_ || trayIcons_.empty() || Result() == 1) return;
+  noAreaReported_ = true;
+  tell_(NoAreaLine());
+}
+
+QString QtNotifyIcons::NoAreaLine() {
+  const QString none = QStringLiteral(
+      "wirewatch: no icon: this desktop has no notification area (no StatusNotifier host, no "
+      "system tray); ");
+  const QString shows = QStringLiteral("; the icon shows as soon as one comes");
+  const QStringList desktops =
+      qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+  if (desktops.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive))
+    return none +
+           QStringLiteral(
+               "on GNOME the AppIndicator extension gives it one: gnome-extensions enable "
+               "ubuntu-appindicators@ubuntu.com (package gnome-shell-extension-appindicator)") +
+           shows;
+  return none + QStringLiteral("a panel with a StatusNotifier host or a system tray gives it one") +
+         shows;
+}
+
+std::unique_ptr<QtStatusNotifierItem> QtNotifyIcons::MakeItem(
+    const std::function<void(QSystemTrayIcon::ActivationReason)>& activated) {
+  auto unlisted = [this](const QString& why) { ReportUnlisted(why); };
+  const QString id = QCoreApplication::applicationName();
+  const QString title = QGuiApplication::applicationDisplayName();
+  if (menuNeeded_)
+    return std::make_unique<QtStatusNotifierMenuItem>(QDBusConnection::sessionBus(), id, title,
+                                                      activated, unlisted);
+  return std::make_unique<QtStatusNotifierItem>(QDBusConnection::sessionBus(), id, title, activated,
+                                                unlisted);
 }
 
 void QtNotifyIcons::HostsMayHaveChanged() {
   const bool there = statusNotifierHost_();
-  if (there == hostThere_) return;
+  const bool menu = there && hostNeedsMenu_();
+  if (there == hostThere_ && menu == menuNeeded_) return;
   hostThere_ = there;
+  menuNeeded_ = menu;
   for (auto& [key, icon] : trayIcons_) Place(key, icon);
+}
+
+bool QtNotifyIcons::HostNeedsMenu() {
+  return QtStatusNotifierItem::WatcherNeedsMenu(QDBusConnection::sessionBus());
 }
 
 void QtNotifyIcons::Activated(const Key& key, QSystemTrayIcon::ActivationReason reason) {

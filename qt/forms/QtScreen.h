@@ -3,33 +3,37 @@
 #include <QPointF>
 #include <cstdint>
 
+#include "forms/TwipsScale.h"
 #include "platform/Forms.h"
 #include "qt/forms/ToolWindowFrame.h"
 
-// The primary screen in twips. A pixel is 1440 / logical DPI twips, fixed when the run time
-// starts, so that lengths converted once convert the same way all run long; the same DPI scales
-// the frame of a form's window.
+// The primary screen in twips, in the desktop's coordinates: its own rectangle (which need not
+// start at 0, 0 where there are more screens) and the work area that panels leave on it, read
+// whenever asked, as they change with the desktop. The twips scale is the logical DPI's when
+// the run time starts; the same DPI scales the frame of a form's window.
 class QtScreen : public Screen {
  public:
   QtScreen();
 
   int32_t Width() const override;
   int32_t Height() const override;
-  int32_t TwipsPerPixelX() const override { return twipsPerPixelX_; }
-  int32_t TwipsPerPixelY() const override { return twipsPerPixelY_; }
+  int32_t TwipsPerPixelX() const override { return scale_.TwipsPerPixelX(); }
+  int32_t TwipsPerPixelY() const override { return scale_.TwipsPerPixelY(); }
+  int32_t Left() const override;
+  int32_t Top() const override;
+  TwipsRect WorkArea() const override;
 
-  // Twips to pixels round down, so that a length never grows in the conversion.
-  int PixelsX(int32_t twips) const;
-  int PixelsY(int32_t twips) const;
-  int32_t TwipsX(int pixels) const;
-  int32_t TwipsY(int pixels) const;
+  const TwipsScale& Scale() const { return scale_; }
+  int PixelsX(int32_t twips) const { return scale_.PixelsX(twips); }
+  int PixelsY(int32_t twips) const { return scale_.PixelsY(twips); }
+  int32_t TwipsX(int pixels) const { return scale_.TwipsX(pixels); }
+  int32_t TwipsY(int pixels) const { return scale_.TwipsY(pixels); }
   // The frame that Windows would give a form's window on this screen.
   const ToolWindowFrame& ToolFrame() const { return toolFrame_; }
 
  private:
   explicit QtScreen(QPointF dpi);
 
-  int32_t twipsPerPixelX_;
-  int32_t twipsPerPixelY_;
+  TwipsScale scale_;
   ToolWindowFrame toolFrame_;
 };

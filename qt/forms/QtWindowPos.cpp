@@ -24,10 +24,10 @@ void Restack(QWidget& window, int32_t insertAfter) {
   switch (insertAfter) {
     case HWND_TOPMOST:
     case HWND_NOTOPMOST:
-      // QWidget::setWindowFlag would hide and re-create the native window; the QWindow's flag
-      // changes the window manager's state of the live window.
-      if (handle) handle->setFlag(Qt::WindowStaysOnTopHint, insertAfter == HWND_TOPMOST);
-      X11WindowState::CaptionOnly(window);  // Qt has just written its own hints again
+      // Qt's stays-on-top flag, on the widget or on its QWindow, makes Qt create another native
+      // window (at once, or at the next show on X11); the window manager's state does not.
+      if (!X11WindowState::Above(window, insertAfter == HWND_TOPMOST) && handle)
+        handle->setFlag(Qt::WindowStaysOnTopHint, insertAfter == HWND_TOPMOST);
       window.raise();
       break;
     case HWND_TOP:

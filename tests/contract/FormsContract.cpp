@@ -47,6 +47,13 @@ TEST_P(FormsContract, TheScreenIsTheWholeScreenInTwips) {
   EXPECT_EQ(screen.TwipsPerPixelY(), 15);
   EXPECT_EQ(screen.Width(), driver->ScreenWidthPixels() * 15);
   EXPECT_EQ(screen.Height(), driver->ScreenHeightPixels() * 15);
+  // One screen here: its corner is the desktop's, and the work area lies on it.
+  EXPECT_EQ(screen.Left(), 0);
+  EXPECT_EQ(screen.Top(), 0);
+  const TwipsRect area = screen.WorkArea();
+  EXPECT_TRUE(area.Width > 0 && area.Height > 0 && area.Left >= 0 && area.Top >= 0 &&
+              area.Left + area.Width <= screen.Width() && area.Top + area.Height <= screen.Height())
+      << area.Left << "," << area.Top << " " << area.Width << "x" << area.Height;
 }
 
 // Each look-up finds its own kind only, by a name in any case.

@@ -26,6 +26,29 @@ TEST_F(DiscoveryTest, TheMatchedConnectionShowsItsNameAndSpeed) {
   }
 }
 
+// A name that carries bidirectional controls or line breaks cannot turn the speed text after it
+// round or push it out of the label; any other name is shown byte for byte.
+TEST_F(DiscoveryTest, ANamesControlsAndLineBreaksDoNotReachTheSpeedText) {
+  struct Case {
+    const char* name;
+    const char* caption;
+  } cases[] = {
+      {"\u202EOffice LAN", "Office LAN\n (100 Mbps)"},
+      {"Office \u202ALAN\u202C \u2067x\u2069\u200F", "Office LAN x\n (100 Mbps)"},
+      {"\u202BOffice\u202D\u2066\u2068LAN\u061C\u200E", "OfficeLAN\n (100 Mbps)"},
+      {"Office\nLAN\r\n\n\n", "Office LAN    \n (100 Mbps)"},
+      {"Office\u2028LAN\u2029\u0085\v\f", "Office LAN    \n (100 Mbps)"},
+      {"Office LAN", "Office LAN\n (100 Mbps)"},
+      {"B\xFCro \xE2\x80 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+       "B\xFCro \xE2\x80 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\n (100 Mbps)"},
+  };
+  Table({Interface("Example NIC", kUp, 100000000)});
+  for (const Case& c : cases) {
+    AddNetwork("1", "Example NIC", c.name);
+    EXPECT_EQ(Discover(), c.caption) << c.name;
+  }
+}
+
 // Where the platform reads the speed wider than the table's 32 bits, the caption has it whole.
 TEST_F(DiscoveryTest, TodaysLinkSpeedsComeFromThePlatformsWideRead) {
   AddNetwork("1", "Example NIC", "Office LAN");

@@ -78,6 +78,15 @@ XML
     { echo "xfce4-panel did not start: $(tail -n 3 "$dir/panel.log")" >&2; return 1; }
 }
 
+# desktop_gtk_sni_tray DIR: gtk-sni-tray's standalone host, a 30 px bar at the bottom of DISPLAY
+# with the icons at its right end, and the StatusNotifier watcher of its own; its log in DIR.
+desktop_gtk_sni_tray() {
+  gtk-sni-tray-standalone --bottom --end --watcher -s 30 >"$1/gtk-sni-tray.log" 2>&1 &
+  desktop_started $!
+  wait_until 10 desktop_sni_watcher_up ||
+    { echo "gtk-sni-tray did not start: $(tail -n 3 "$1/gtk-sni-tray.log")" >&2; return 1; }
+}
+
 # desktop_sway DIR [RUNNER...]: sway on its headless backend, one 1024x768 output, with XWayland
 # unless desktop_sway_xwayland is "disable"; its runtime directory is DIR/run, which belongs to
 # whoever RUNNER runs it as (sway refuses to run as root). Exports WAYLAND_DISPLAY, SWAYSOCK and
@@ -178,14 +187,19 @@ desktop_gnome_overview_closed() {
   [ "$(desktop_gnome_eval 'Main.overview.hide(); Main.overview.visible')" = false ]
 }
 
-# desktop_gnome_shell DIR x11|wayland: starts the shell of desktop_gnome (again).
+# desktop_gnome_shell DIR x11|wayland: starts the shell of desktop_gnome (again). On wayland it
+# has one virtual monitor of each size in the array desktop_gnome_monitors (one 1024x768 where
+# it is unset), side by side from the left.
 desktop_gnome_shell() {
-  local dir=$1 mode=$2 log
+  local dir=$1 mode=$2 log monitor monitors=()
   log=$dir/shell.$SECONDS.log
+  for monitor in "${desktop_gnome_monitors[@]:-1024x768}"; do
+    monitors+=(--virtual-monitor "$monitor")
+  done
   if [ "$mode" = x11 ]; then
     gnome-shell --x11 --replace >"$log" 2>&1 &
   else
-    gnome-shell --headless --virtual-monitor 1024x768 --wayland \
+    gnome-shell --headless "${monitors[@]}" --wayland \
       --wayland-display wirewatch-gnome >"$log" 2>&1 &
   fi
   desktop_started $!
@@ -249,12 +263,14 @@ desktop_gnome_screenshot() {
 }
 
 # --- KDE Plasma ---------------------------------------------------------------------------------
-# desktop_kde DIR: KWin on Wayland (a 1024x768 virtual output, with Xwayland) and the activity
-# manager that plasmashell needs, with a home, settings and two private buses below DIR;
-# exports WAYLAND_DISPLAY and DISPLAY (its Xwayland). The watcher and the shell come apart, from
-# desktop_kde_watcher and desktop_kde_shell.
+# desktop_kde DIR [KWIN-OPTIONS...]: KWin on Wayland (1024x768 virtual outputs, one unless the
+# options ask for more, with Xwayland) and the activity manager that plasmashell needs, with a
+# home, settings and two private buses below DIR; exports WAYLAND_DISPLAY and DISPLAY (its
+# Xwayland). The watcher and the shell come apart, from desktop_kde_watcher and
+# desktop_kde_shell.
 desktop_kde() {
   local dir=$1
+  shift
   mkdir -p "$dir/system" "$dir/home" "$dir/config" "$dir/data" "$dir/cache" "$dir/bin"
   export HOME=$dir/home XDG_CONFIG_HOME=$dir/config XDG_DATA_HOME=$dir/data \
     XDG_CACHE_HOME=$dir/cache XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland \
@@ -265,7 +281,7 @@ desktop_kde() {
   # The installed binary carries a file capability that a container may not grant; a plain
   # copy under the same name (KWin finds its platform plugin by it) needs none.
   cp /usr/bin/kwin_wayland "$dir/bin/kwin_wayland" || return 1
-  "$dir/bin/kwin_wayland" --virtual --width 1024 --height 768 --xwayland \
+  "$dir/bin/kwin_wayland" --virtual --width 1024 --height 768 "$@" --xwayland \
     --socket wirewatch-kde >"$dir/kwin.log" 2>&1 &
   desktop_started $!
   local kwin=$! display

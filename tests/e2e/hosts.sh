@@ -20,28 +20,40 @@ need() {
 }
 
 # --- StatusNotifier items on the private bus --------------------------------------------------
+# The watcher lists an item by its connection's name, alone or followed by its path.
 sni_items() {
   gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher \
-    RegisteredStatusNotifierItems 2>/dev/null | grep -o "StatusNotifierItem-[0-9]*-[^/']*"
+    RegisteredStatusNotifierItems 2>/dev/null | grep -o "'[^']*'" | tr -d "'"
 }
-item_of() { sni_items | grep "StatusNotifierItem-$1-" | head -n 1; }  # item_of PID
-item_count() { sni_items | grep -c "StatusNotifierItem-$1-"; }
+bus_pid() {  # bus_pid NAME: the process of the connection NAME
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.GetConnectionUnixProcessID "$1" 2>/dev/null |
+    sed -n 's/.*uint32 \([0-9]*\).*/\1/p'
+}
+items_of() {  # items_of PID: the connection's name of each item of PID that the watcher lists
+  local entry
+  for entry in $(sni_items); do
+    [ "$(bus_pid "${entry%%[/@]*}")" = "$1" ] && echo "${entry%%[/@]*}"
+  done
+}
+item_of() { items_of "$1" | head -n 1; }  # item_of PID
+item_count() { items_of "$1" | wc -l; }
 has_item() { [ "$(item_count "$1")" -eq 1 ]; }
 item_gone() { [ "$(item_count "$1")" -eq 0 ]; }
 item_call() {  # item_call PID METHOD ARGS...: calls the item as its host would
   local pid=$1 method=$2
   shift 2
-  gdbus call --session --dest "org.kde.$(item_of "$pid")" --object-path /StatusNotifierItem \
+  gdbus call --session --dest "$(item_of "$pid")" --object-path /StatusNotifierItem \
     --method "$method" "$@" >/dev/null
 }
 item_picture() {  # a digest of the picture that the host reads
-  gdbus call --session --dest "org.kde.$(item_of "$monitor")" --object-path /StatusNotifierItem \
+  gdbus call --session --dest "$(item_of "$monitor")" --object-path /StatusNotifierItem \
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem IconPixmap \
     2>/dev/null | md5sum | cut -c1-12
 }
 item_tooltip() {  # the tooltip's text that the host reads
-  gdbus call --session --dest "org.kde.$(item_of "$monitor")" --object-path /StatusNotifierItem \
+  gdbus call --session --dest "$(item_of "$monitor")" --object-path /StatusNotifierItem \
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip 2>/dev/null |
     grep -o "Bytes received[^']*"
 }
@@ -82,10 +94,42 @@ expect_item() {  # expect_item PID WHEN: the program's item, once, and no XEmbed
   ok "$2: the item is there"
 }
 
+# expect_no_menu PID: the item names no menu, which a host would open on a right click, empty or
+# not; the right click that the host reports instead does nothing.
+expect_no_menu() {
+  local menu
+  menu=$(gdbus call --session --dest "$(item_of "$1")" --object-path /StatusNotifierItem \
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Menu 2>&1) &&
+    fail "the item names a menu: $menu"
+  item_call "$1" org.kde.StatusNotifierItem.ContextMenu 0 0 || fail "ContextMenu was not answered"
+  sleep 0.5
+  main_hidden || fail "ContextMenu showed the window"
+  ok "the item names no menu, and its context menu call does nothing"
+}
+
 # --- hosts that restart -------------------------------------------------------------------------
 stop_host() {  # stop_host PID
   kill "$1" 2>/dev/null
   wait "$1" 2>/dev/null
+}
+
+# icon_sharp WINDOW: the icon window shows one of the pictures at the window's own size (the
+# smaller of its sides), centred, pixel for pixel: none was scaled to fit.
+icon_sharp() {
+  local w h size shot=$work/icon.png n picture flat=$work/flat.png differ
+  read -r _ _ w h < <(geometry "$1")
+  size=$((w < h ? w : h))
+  import -window "$1" "$shot" 2>/dev/null || return 1
+  for n in 1 2 3 4; do
+    picture=$here/../../resources/ICON/$n@$size.png
+    [ "$size" -ne 32 ] || picture=$here/../../resources/ICON/$n.png
+    [ -f "$picture" ] || { echo "no picture of $size px"; return 1; }
+    convert "$shot" "$picture" -gravity center -composite "$flat"
+    differ=$(compare -metric AE "$shot" "$flat" null: 2>&1)
+    [ "$differ" = 0 ] && { echo "picture $n at $size px"; return 0; }
+  done
+  echo "none of the pictures at $size px (${w}x$h)"
+  return 1
 }
 
 # --- sway ---------------------------------------------------------------------------------------
@@ -160,9 +204,9 @@ sway_activate_shows() {  # sway_activate_shows PID
 }
 
 # --- X11 hosts ----------------------------------------------------------------------------------
-x11_session() {
+x11_session() {  # x11_session [SIZE]
   need Xvfb xdotool
-  desktop_x11 || fail "no X server"
+  desktop_x11 "${1:-}" || fail "no X server"
   xvfb=$desktop_last
 }
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
@@ -174,12 +218,15 @@ panel_click_icon() {  # a left click where xfce4-panel shows the first item: its
 }
 
 # --- GNOME Shell with the AppIndicator extension ------------------------------------------------
-gnome_session() {  # gnome_session x11|wayland
+gnome_session() {  # gnome_session x11|wayland [SIZE OF THE X SCREEN]
   need gnome-shell gnome-extensions gsettings dbus-daemon gdbus xwininfo xdotool
   [ -d /usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com ] ||
     skip "the AppIndicator extension (gnome-shell-extension-appindicator) is not installed"
-  [ "$1" = wayland ] || x11_session
+  [ "$1" = wayland ] || x11_session "${2:-}"
   gnome_mode=$1
+  # Under LeakSanitizer: Qt's xcb plugin allocates inside Qt's containers, where only the full
+  # unwinder reaches the frames that name the plugin.
+  [ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
   desktop_gnome "$work/gnome" "$1" ||
     skip "GNOME Shell does not start here: $(tail -n 3 "$desktop_gnome_log" | tr '\n' ' ')"
   gnome_shell=$desktop_last
@@ -199,24 +246,17 @@ expect_focused() {
 }
 gnome_has_icons() { [ "$(desktop_gnome_icons)" = "$1" ]; }
 gnome_icon_there() { has_item "$monitor" && gnome_has_icons 1; }
-# The extension lists an item and shows its icon for a while before it turns the item down:
-# both must still be there a few seconds later. At times it drops an item that came while it
-# was busy (its own calls to the item time out when the machine is loaded: "Impossible to get
-# basic properties" in its log); the program then announces the item once more, and the icon
-# must come back. A loaded machine with few cores sees that more than once in a row.
+# The extension lists an item and shows its icon for a while before it turns the item down, and
+# it dropped items that owned a name when it read them at a busy moment: the icon must be there
+# within 5 s and still there 4 s later.
 gnome_expect_icon() {  # gnome_expect_icon WHEN
-  expect_item "$monitor" "$1"
-  local chance
-  for chance in 1 2 3 4; do
-    wait_until 20 gnome_icon_there ||
-      fail "$1: $(desktop_gnome_icons) icons in the top bar, items: $(sni_items | tr '\n' ' ')"
-    sleep 4
-    gnome_icon_there && break
-    [ $chance -lt 4 ] || fail "$1: 4 s later, $(desktop_gnome_icons) icons in the top bar," \
-      "items: $(sni_items | tr '\n' ' ') (dropped 4 times)"
-    echo "note: $1: the extension dropped the item"
-  done
-  ok "$1: one icon in the top bar, still there 4 s later"
+  wait_until 5 gnome_icon_there ||
+    fail "$1: $(desktop_gnome_icons) icons in the top bar 5 s later, items: $(sni_items | tr '\n' ' ')"
+  sleep 4
+  gnome_icon_there || fail "$1: 4 s later, $(desktop_gnome_icons) icons in the top bar," \
+    "items: $(sni_items | tr '\n' ' ')"
+  has_icons 0 || fail "$1: an XEmbed icon beside the item ($(icon_count))"
+  ok "$1: one icon in the top bar within 5 s, still there 4 s later"
 }
 # The extension activates an item on a double click of the primary button. The window's client
 # area is the one Windows gives, and mutter's frame ends where the outer rectangle does
@@ -237,7 +277,16 @@ gnome_click_window() {  # gnome_click_window X Y BUTTON: a click at X,Y of the c
 gnome_case() {  # gnome_case x11|wayland
   gnome_session "$1"
   start_monitor monitor
-  sleep 1
+  local monitor_log=${logs[-1]} line="the AppIndicator extension gives it one"
+  if [ "$1" = wayland ]; then
+    # Debian's GNOME, without the extension, has no notification area: one line says what gives
+    # it one, and the icon comes with the extension.
+    wait_until 15 grep -q "$line" "$monitor_log" ||
+      fail "nothing on stderr 15 s after a start without a notification area"
+    ok "without a notification area, stderr says: $(grep "$line" "$monitor_log")"
+  else
+    sleep 1
+  fi
   gnome-extensions enable ubuntu-appindicators@ubuntu.com || fail "the extension cannot be enabled"
   gnome_expect_icon "the extension enabled after the program"
   totals=""
@@ -265,16 +314,71 @@ gnome_case() {  # gnome_case x11|wayland
   ends_cleanly "$monitor" "a right click on the Bytes label" item_gone "$monitor"
   wait_until 5 gnome_has_icons 0 || fail "$(desktop_gnome_icons) icons left in the top bar"
   ok "the right-button release on Bytes ends the program and removes the icon"
+  [ "$(grep -c "no icon" "$monitor_log")" -le 1 ] || fail "stderr: $(grep "no icon" "$monitor_log")"
+}
+
+# gnome_starts x11|wayland STARTS: the program starts STARTS times in a row on a busy two-core
+# machine (the shell, the program and three busy loops a core share the first two cores, or
+# WIREWATCH_GNOME_CPUS; every core where they cannot be pinned), in turn before and after GNOME's
+# host, each time in a shell that has just started: the extension turned on a second after the
+# program (where the extension used to drop the item), and the program started once the shell
+# has started with the extension on (a login). Each time the icon is in the top bar within 5 s of both being up, and still there 4 s
+# later. Prints the time each icon took.
+gnome_starts() {
+  local mode=$1 uuid=ubuntu-appindicators@ubuntu.com n first up took times=() loops
+  # Pinned before anything starts: every process of the case inherits it.
+  loops=$(nproc)
+  taskset -pc "${WIREWATCH_GNOME_CPUS:-0,1}" $$ >/dev/null 2>&1 && loops=$((3 * $(nproc)))
+  gnome_session "$mode"
+  busy_loops "$loops"
+  for ((n = 1; n <= $2; n++)); do
+    if [ $((n % 2)) -eq 1 ]; then
+      first=program
+      # A shell that has just started, as the extension's first start in it is the slowest.
+      [ "$n" -eq 1 ] || gnome_restart
+      start_monitor monitor
+      sleep 1
+      gnome-extensions enable $uuid || fail "start $n: the extension cannot be enabled"
+      wait_until 10 desktop_sni_watcher_up || fail "start $n: the extension's watcher did not come"
+    else
+      first=host
+      gnome_restart
+      wait_until 10 desktop_sni_watcher_up || fail "start $n: the extension's watcher did not come"
+      start_monitor monitor
+    fi
+    up=$(date +%s%N)
+    wait_until 5 gnome_icon_there ||
+      fail "start $n ($first first): no icon 5 s after both were up: $(desktop_gnome_icons)" \
+        "in the top bar, items: $(sni_items | tr '\n' ' ')"
+    took=$((($(date +%s%N) - up) / 1000000))
+    sleep 4
+    gnome_icon_there || fail "start $n: the icon went within 4 s (items: $(sni_items | tr '\n' ' '))"
+    times+=("$took")
+    echo "start $n, $first first: icon after $took ms"
+    stop_host "$monitor"
+    wait_until 10 gnome_has_icons 0 || fail "start $n: icons left after the end"
+    [ "$first" = program ] || gnome-extensions disable $uuid
+  done
+  ok "$2 starts on $(nproc) cores with $loops busy loops: every icon within 5 s, the slowest after" \
+    "$(printf '%s\n' "${times[@]}" | sort -n | tail -n 1) ms"
+}
+# busy_loops N: N busy loops, ended with the case.
+busy_loops() {
+  local i
+  for ((i = 0; i < $1; i++)); do
+    (while :; do :; done) &
+    pids+=($!)
+  done
 }
 
 # --- KDE Plasma -----------------------------------------------------------------------------------
-kde_session() {
+kde_session() {  # kde_session [KWIN-OPTIONS...]
   need kwin_wayland kded5 plasmashell dbus-daemon gdbus xwininfo xprop xdotool
   [ -x /usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd ] ||
     skip "kactivitymanagerd (plasma-workspace) is not installed"
   [ -d /usr/share/plasma/shells/org.kde.plasma.desktop ] ||
     skip "Plasma's desktop shell (plasma-desktop) is not installed"
-  desktop_kde "$work/kde" ||
+  desktop_kde "$work/kde" "$@" ||
     skip "KWin does not start here: $(tail -n 3 "$work/kde/kwin.log" | tr '\n' ' ')"
   logs+=("$work/kde/kwin.log")
 }
@@ -298,7 +402,198 @@ kde_show() {
   ok "activation shows the window, focused: client area ${w}x$h, KWin's frame $fx,$fy ${fw}x$fh"
 }
 
+# --- two screens ---------------------------------------------------------------------------------
+# allowed_actions_lack WINDOW WHEN ACTION...: the window manager offers none of the ACTIONs
+# (_NET_WM_ACTION_ without the prefix) for the window.
+allowed_actions_lack() {
+  local window=$1 when=$2 action actions
+  shift 2
+  actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
+  for action in "$@"; do
+    [[ $actions != *"_NET_WM_ACTION_$action"* ]] || fail "$when: the frame offers $action: $actions"
+  done
+}
+primary_at() { [ "$(primary_screen | cut -d' ' -f1-2)" = "$1" ]; }  # primary_at "X Y"
+# two_screens_rounds PRIMARY SHOW: with the primary screen at PRIMARY ("X Y"), the window shown
+# three times by SHOW (a function) stands at that screen's bottom-right corner inside its work
+# area (check_placed), its frame offers no close, minimise, maximise or resize, and from the
+# second show on it is the same window with its states and hints; a click hides it each time.
+two_screens_rounds() {
+  local primary=$1 show=$2 round first="" at=50
+  wait_until 10 primary_at "$primary" ||
+    fail "the primary screen is at $(primary_screen), expected $primary"
+  for round in first second third; do
+    # The pointer leaves and comes back: a window mapped anew under a pointer that stays put
+    # does not see it enter, and takes no click.
+    at=$((at + 5))
+    "$show"
+    if [ -z "$first" ]; then first=$(main_window); else same_window_and_hints "$first" "$round show"; fi
+    allowed_actions_lack "$first" "$round show" CLOSE MINIMIZE MAXIMIZE RESIZE
+    ok "primary at $primary, $round show: client area ${w}x$h at $x,$y, frame $fx,$fy ${fw}x$fh"
+    xdotool mousemove 10 10 sleep 0.2 mousemove --window "$first" "$at" 60 sleep 0.2 click 1
+    wait_until 5 main_hidden || fail "$round show: a click on the window did not hide it"
+  done
+  ok "primary at $primary: the same window from show to show, out of the taskbar and pager"
+}
+# The extension drops and takes back the item at times (the program announces it again): it is
+# called by the name it holds on the bus, which stays.
+gnome_activate_shows() {  # gnome_activate_shows [RATIO]
+  local name
+  name=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.ListNames | grep -o "org.kde.StatusNotifierItem-$monitor-[A-Za-z0-9_]*" | head -n 1)
+  gdbus call --session --dest "$name" --object-path /StatusNotifierItem \
+    --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null || fail "Activate was not answered"
+  wait_until 5 main_visible || fail "Activate did not show the window"
+  check_placed "$(main_window)" "${1:-1}"
+  expect_focused
+}
+# mutter_monitors LOGICAL-MONITORS: applies that layout of the logical monitors at once, as
+# GNOME's display settings do (org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig).
+mutter_monitors() {
+  local call=(gdbus call --session --dest org.gnome.Mutter.DisplayConfig
+    --object-path /org/gnome/Mutter/DisplayConfig --method) serial
+  serial=$("${call[@]}" org.gnome.Mutter.DisplayConfig.GetCurrentState |
+    sed -n 's/^(uint32 \([0-9]*\),.*/\1/p')
+  "${call[@]}" org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig "$serial" 1 "$1" "@a{sv} {}" \
+    >/dev/null
+}
+# x11_dpi_is DPI: the X resources give Xft.dpi DPI, as the desktop's settings daemon sets it.
+x11_dpi_is() { xrdb -query 2>/dev/null | grep -qx "Xft.dpi:[[:space:]]*$1"; }
+
+# --- assistive technology -------------------------------------------------------------------------
+# captions: the names of the panel's static texts, one a line, as a screen reader reads them,
+# in the layout's order: "Bytes", "Bytes", the totals received and sent, the connection,
+# "Sent", the sent per tick, "Received", the received per tick, "Bps", "Bps". (The label below
+# the panel, "Click here to HIDE", is left out.)
+captions() {
+  /usr/bin/python3 "$here/atspi_read.py" wirewatch | sed -n 's/^label|//p' |
+    grep -vx 'Click here to HIDE'
+}
+caption() { captions | sed -n "$1p"; }  # caption N: the Nth of them, from 1
+totals_of_tip() {  # "R S" of the tooltip's text, digits only
+  item_tooltip | sed 's/Bytes received: \([0-9,]*\).*Bytes sent: \([0-9,]*\).*/\1 \2/' | tr -d ,
+}
+
 case $case_name in
+gnome_x11_scale2 | gnome_wayland_scale2)
+  # Scale 2 as GNOME sets it for X11 programs, on X11 and through Xwayland alike: the X screen in
+  # device pixels and Xft.dpi 192 from its settings daemon. The program draws its window at twice
+  # the pixels, so nothing scales it after it has drawn it: its client area is 324 x 306 device
+  # pixels.
+  need /usr/libexec/gsd-xsettings xrdb
+  if [ $case_name = gnome_x11_scale2 ]; then
+    gnome_session x11 2048x1536x24
+    gsettings set org.gnome.desktop.interface scaling-factor 2 || fail "no scaling factor"
+    gnome_restart
+  else
+    desktop_gnome_monitors=(2048x1536)
+    gnome_session wayland
+    mutter_monitors "[(0, 0, 2.0, 0, true, [('Meta-0', '2048x1536@60.000', @a{sv} {})])]" ||
+      fail "mutter did not take scale 2"
+  fi
+  /usr/libexec/gsd-xsettings >/dev/null 2>&1 &
+  pids+=($!)
+  wait_until 10 x11_dpi_is 192 || fail "the settings daemon gave $(xrdb -query | grep dpi)"
+  gnome-extensions enable ubuntu-appindicators@ubuntu.com || fail "the extension cannot be enabled"
+  start_monitor monitor
+  expect_item "$monitor" "the extension enabled before the program"
+  gnome_activate_shows 2
+  ok "at scale 2 the window is drawn at the screen's pixels: client area ${w}x$h at $x,$y," \
+    "frame $fx,$fy ${fw}x$fh"
+  [ -z "${WIREWATCH_E2E_SHOT:-}" ] || import -window "$(main_window)" "$WIREWATCH_E2E_SHOT"
+  ;;
+kde_scale2)
+  # Scale 2 with X11 programs left to scale themselves ([Xwayland] Scale=2 and Xft.dpi 192, the
+  # setting "apply scaling themselves"): the program draws at twice the pixels. (KWin's other
+  # setting, where it enlarges the pictures of X11 programs itself, blurs every one of them.)
+  need xrdb
+  mkdir -p "$work/kde/config"
+  printf '[Xwayland]\nScale=2\n' >"$work/kde/config/kwinrc"
+  kde_session --scale 2
+  xrdb -merge <<<"Xft.dpi: 192" || fail "xrdb could not set Xft.dpi"
+  kde_start watcher
+  kde_start shell
+  start_monitor monitor
+  expect_item "$monitor" "the watcher and the shell started before the program"
+  item_call "$monitor" org.kde.StatusNotifierItem.Activate 0 0 || fail "Activate was not answered"
+  wait_until 5 main_visible || fail "Activate did not show the window"
+  settled2() { geometry "$(main_window)" | grep -q ' 324 306$'; }
+  wait_until 3 settled2 || true
+  check_placed "$(main_window)" 2
+  expect_focused
+  ok "at scale 2 the window is drawn at the output's pixels: client area ${w}x$h at $x,$y," \
+    "frame $fx,$fy ${fw}x$fh"
+  [ -z "${WIREWATCH_E2E_SHOT:-}" ] || desktop_kde_screenshot "$WIREWATCH_E2E_SHOT"
+  ;;
+atspi)
+  need xfce4-panel dbus-daemon gdbus xprop
+  /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
+    skip "no AT-SPI client (python3-gi, gir1.2-atspi-2.0)"
+  x11_session
+  desktop_bus "$work" || fail "no session bus"
+  # As a screen reader does when it starts: the session's accessibility bus starts on demand.
+  gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.freedesktop.DBus.Properties.Set org.a11y.Status ScreenReaderEnabled "<true>" \
+    >/dev/null || skip "no accessibility bus (at-spi2-core)"
+  desktop_xfce4_panel "$work/panel" || fail "xfce4-panel did not start"
+  start_monitor monitor
+  expect_item "$monitor" "a panel started before the program"
+  item_call "$monitor" org.kde.StatusNotifierItem.Activate 0 0 || fail "Activate was not answered"
+  wait_until 5 main_visible || fail "Activate did not show the window"
+  read_all() { /usr/bin/python3 "$here/atspi_read.py" wirewatch; }
+  wait_until 10 eval 'read_all | grep -qx "frame|Wirewatch"' ||
+    fail "no window Wirewatch on the accessibility bus: $(read_all | head -n 5)"
+  ok "the window is on the accessibility bus by its caption"
+  fixed="$(caption 1)|$(caption 2)|$(caption 6)|$(caption 8)|$(caption 10)|$(caption 11)"
+  [ "$fixed" = "Bytes|Bytes|Sent|Received|Bps|Bps" ] ||
+    fail "the panel's captions read: $(captions | tr '\n' '|')"
+  [[ $(caption 5) == *Mbps* ]] || fail "the connection line reads '$(caption 5)'"
+  ok "a screen reader reads the panel: $(captions | tr '\n' '|')"
+  if [ $private_net -eq 1 ]; then
+    in_net_of "$monitor" "$traffic" 4 &
+    pids+=($!)
+    moving() { [[ $(caption 7) =~ ^[1-9][0-9]*$ && $(caption 9) =~ ^[1-9][0-9]*$ ]]; }
+    wait_until 4 moving || fail "while traffic flows the differences read" \
+      "sent '$(caption 7)', received '$(caption 9)'"
+    ok "while traffic flows the differences read sent $(caption 7), received $(caption 9) Bps"
+    wait "${pids[-1]}"
+    settled_totals >/dev/null
+    read -r tip_r tip_s < <(totals_of_tip)
+    read_r=$(caption 3 | tr -d ,) read_s=$(caption 4 | tr -d ,)
+    [ "$read_r $read_s" = "$tip_r $tip_s" ] && [ -n "$read_r" ] ||
+      fail "the totals read '$(caption 3)' and '$(caption 4)'; the tooltip says $(item_tooltip)"
+    ok "the totals read $(caption 3) received and $(caption 4) sent, as the tooltip gives them"
+    idle() { [ "$(caption 7) $(caption 9)" = "0 0" ]; }
+    wait_until 3 idle || fail "after the traffic the differences read $(caption 7), $(caption 9)"
+    ok "after the traffic the differences read 0"
+  fi
+  ;;
+kde_two_screens)
+  # Two outputs side by side; the panel, the work area and the window follow the primary one.
+  need kscreen-doctor xrandr
+  kde_session --output-count 2
+  kde_start watcher
+  kde_start shell
+  start_monitor monitor
+  expect_item "$monitor" "the watcher and the shell started before the program"
+  two_screens_rounds "0 0" kde_show
+  QT_QPA_PLATFORM=wayland kscreen-doctor output.Virtual-1.priority.1 >/dev/null 2>&1 ||
+    fail "kscreen-doctor could not make the right output the primary one"
+  two_screens_rounds "1024 0" kde_show
+  ;;
+gnome_two_screens)
+  need xrandr
+  desktop_gnome_monitors=(1024x768 1024x768)
+  gnome_session wayland
+  gnome-extensions enable ubuntu-appindicators@ubuntu.com || fail "the extension cannot be enabled"
+  start_monitor monitor
+  expect_item "$monitor" "the extension enabled before the program"
+  two_screens_rounds "0 0" gnome_activate_shows
+  mutter_monitors "[(0, 0, 1.0, 0, false, [('Meta-0', '1024x768@60.000', @a{sv} {})]),
+    (1024, 0, 1.0, 0, true, [('Meta-1', '1024x768@60.000', @a{sv} {})])]" ||
+    fail "mutter did not make the right monitor the primary one"
+  two_screens_rounds "1024 0" gnome_activate_shows
+  ;;
 kde)
   kde_session
   start_monitor monitor
@@ -316,6 +611,7 @@ kde)
     stop_host "$kde_watcher"
   done
   expect_totals "$totals" "the watcher and the shell restarted"
+  expect_no_menu "$monitor"
   kde_show
   [ -z "${WIREWATCH_E2E_SHOT:-}" ] || desktop_kde_screenshot "$WIREWATCH_E2E_SHOT"
   xdotool mousemove --window "$(main_window)" 60 60 click 1
@@ -329,6 +625,10 @@ kde)
 gnome_x11 | gnome_wayland)
   gnome_case "${case_name#gnome_}"
   ;;
+gnome_starts)
+  # Two starts, one of each order; scripts/gnome_starts.sh runs the full trial.
+  gnome_starts "${WIREWATCH_GNOME_MODE:-x11}" "${WIREWATCH_GNOME_STARTS:-2}"
+  ;;
 xembed_late)
   need trayer
   x11_session
@@ -340,6 +640,8 @@ xembed_late)
     tray=$desktop_last
     wait_until 10 has_icons 1 || fail "no icon in the tray $round after the program"
     ok "the icon docks into a tray $round after the program"
+    sharp=$(icon_sharp "$(first_icon)") || fail "the icon is not one of the pictures: $sharp"
+    ok "the icon shows $sharp, unscaled"
     [ $round = restarted ] || stop_host "$tray"
   done
   if [ $private_net -eq 1 ]; then
@@ -362,6 +664,7 @@ sni_x11_late | sni_x11_first)
     desktop_xfce4_panel "$work/panel" || fail "xfce4-panel did not start"
     start_monitor monitor
     expect_item "$monitor" "a panel started before the program"
+    expect_no_menu "$monitor"
     panel_click_icon
     wait_until 5 main_visible || fail "a click on the item did not show the window"
     check_placed "$(main_window)"
@@ -387,6 +690,43 @@ sni_x11_late | sni_x11_first)
   ok "a click on the item shows the window and a click on the window hides it"
   panel_click_icon
   wait_until 5 main_visible || fail "a second click on the item did not show the window"
+  xdotool mousemove --window "$(main_window)" 145 139 click 3
+  ends_cleanly "$monitor" "a right click on the Bytes label" item_gone "$monitor"
+  ok "the right-button release on Bytes ends the program and removes the item"
+  ;;
+sni_gtk)
+  # gtk-sni-tray, a GTK host that pops up the menu an item names on a right click, empty or not.
+  need gtk-sni-tray-standalone xfwm4 dbus-daemon gdbus xprop
+  x11_session
+  desktop_bus "$work" || fail "no session bus"
+  xfwm4 --compositor=off >/dev/null 2>&1 &
+  desktop_started $!
+  wait_until 10 wm_running || fail "xfwm4 did not start"
+  desktop_gtk_sni_tray "$work" || fail "gtk-sni-tray did not start"
+  logs+=("$work/gtk-sni-tray.log")
+  start_monitor monitor
+  expect_item "$monitor" "gtk-sni-tray started before the program"
+  expect_no_menu "$monitor"
+  # The icons sit at the right end of the bar, which is 30 px high at the bottom of the screen.
+  read -r sw sh < <(screen_size)
+  tray_windows() { xdotool search --onlyvisible --classname gtk-sni-tray-standalone | sort; }
+  sleep 1
+  before=$(tray_windows)
+  xdotool mousemove $((sw - 15)) $((sh - 15)) click 3
+  sleep 1
+  [ "$(tray_windows)" = "$before" ] ||
+    fail "a right click on the icon opened a window: $(comm -13 <(echo "$before") <(tray_windows))"
+  main_hidden || fail "a right click on the icon showed the window"
+  ok "a right click on the icon opens nothing"
+  xdotool mousemove $((sw - 15)) $((sh - 15)) click 1
+  wait_until 5 main_visible || fail "a click on the icon did not show the window"
+  check_placed "$(main_window)"
+  ok "a click on the icon shows the window at the bottom-right corner of the work area, ${w}x$h"
+  [ -z "${WIREWATCH_E2E_SHOT:-}" ] || import -window root "$WIREWATCH_E2E_SHOT"
+  xdotool mousemove --window "$(main_window)" 60 60 click 1
+  wait_until 5 main_hidden || fail "a click on the window did not hide it"
+  xdotool mousemove $((sw - 15)) $((sh - 15)) click 1
+  wait_until 5 main_visible || fail "a second click on the icon did not show the window"
   xdotool mousemove --window "$(main_window)" 145 139 click 3
   ends_cleanly "$monitor" "a right click on the Bytes label" item_gone "$monitor"
   ok "the right-button release on Bytes ends the program and removes the item"
@@ -491,6 +831,9 @@ window_frames)
       wait_until 3 settled || fail "$wm, $round: expected frame $extents around $client, got" \
         "$(frame_extents "$(main_window)") around $(geometry "$(main_window)")"
       check_placed "$(main_window)"
+      # xfwm4 keeps a close for every window, whatever its hints say; it ends the program.
+      [ "$wm" = none ] ||
+        allowed_actions_lack "$(main_window)" "$wm, $round" MINIMIZE MAXIMIZE RESIZE
       ok "$wm, $round: client area ${w}x$h at $x,$y, frame ${fw}x$fh ending at $((fx + fw)),$((fy + fh))"
       xdotool mousemove --window "$(main_window)" 60 60 click 1
       wait_until 5 main_hidden || fail "$wm: a click on the window did not hide it"

@@ -44,26 +44,61 @@ close_window() {
   "$wm_close" "$1"
 }
 
-# check_placed WINDOW: the client area is the one Windows gives the 2520 x 2635-twip outer
-# rectangle at 96 DPI (less 3 px borders and a 16 px small caption: 162 x 153 px), and the frame
-# drawn around it (or the window, where none is) has its bottom-right corner where that
-# rectangle's is: on the screen's right edge and 450 twips (30 px) above its bottom, ±1 for
-# rounding, or inside the work area where a window manager keeps windows there. Sets x y w h
-# (the client area) and fx fy fw fh (the frame) for the caller's messages.
+# primary_screen: "X Y W H" of the primary screen, as RandR names it (its monitor marked "*");
+# the whole screen where none is named.
+primary_screen() {
+  local geometry
+  geometry=$(xrandr --listmonitors 2>/dev/null | awk '$2 ~ /\*/ {print $3; exit}')
+  if [[ $geometry =~ ^([0-9]+)/[0-9-]+x([0-9]+)/[0-9-]+\+(-?[0-9]+)\+(-?[0-9]+)$ ]]; then
+    echo "${BASH_REMATCH[3]} ${BASH_REMATCH[4]} ${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+  else
+    echo "0 0 $(screen_size)"
+  fi
+}
+
+# check_placed WINDOW [RATIO]: the client area is the one Windows gives the 2520 x 2635-twip
+# outer rectangle at 96 DPI (less 3 px borders and a 16 px small caption: 162 x 153 px), in
+# device pixels at the desktop's scale RATIO (1), and the frame drawn around it (or the window,
+# where none is) has its bottom-right corner where that rectangle's is: on the primary screen's
+# right edge and 450 twips (30 px, times RATIO) above its bottom, ±RATIO for rounding, or just
+# inside the work area where a panel would cover it. Sets x y w h (the client area) and fx fy
+# fw fh (the frame) for the caller's messages.
 check_placed() {
-  local l r t b ax ay aw ah sw sh
+  local ratio=${2:-1} l r t b ax ay aw ah px py pw ph
   read -r x y w h < <(geometry "$1")
   read -r l r t b < <(frame_extents "$1")
   read -r ax ay aw ah < <(work_area)
-  read -r sw sh < <(screen_size)
+  read -r px py pw ph < <(primary_screen)
   fx=$((x - l)) fy=$((y - t)) fw=$((w + l + r)) fh=$((h + t + b))
-  [ "$w $h" = "162 153" ] || fail "client area: expected 162x153, got ${w}x$h"
-  local right=$((sw < ax + aw ? sw : ax + aw)) want=$((sh - 30 < ay + ah ? sh - 30 : ay + ah))
+  [ "$w $h" = "$((162 * ratio)) $((153 * ratio))" ] ||
+    fail "client area: expected $((162 * ratio))x$((153 * ratio)), got ${w}x$h"
+  local right=$((px + pw < ax + aw ? px + pw : ax + aw))
+  local want=$((py + ph - 30 * ratio < ay + ah ? py + ph - 30 * ratio : ay + ah))
   [ $((fx + fw)) -eq $right ] || fail "frame's right edge: expected $right, got $((fx + fw))" \
-    "(frame $fx,$fy ${fw}x$fh)"
+    "(frame $fx,$fy ${fw}x$fh; primary screen $px,$py ${pw}x$ph; work area $ax,$ay ${aw}x$ah)"
   local bottom=$((fy + fh))
-  [ $((bottom - want)) -ge -1 ] && [ $((bottom - want)) -le 1 ] ||
-    fail "frame's bottom edge: expected $want (±1), got $bottom (frame $fx,$fy ${fw}x$fh)"
+  [ $((bottom - want)) -ge $((-ratio)) ] && [ $((bottom - want)) -le "$ratio" ] ||
+    fail "frame's bottom edge: expected $want (±$ratio), got $bottom (frame $fx,$fy ${fw}x$fh;" \
+      "primary screen $px,$py ${pw}x$ph; work area $ax,$ay ${aw}x$ah)"
+}
+
+# same_window_and_hints WINDOW WHEN: WINDOW is still the program's one window, out of the taskbar
+# and the pager, and its frame offers a caption and moving alone (Motif hints: functions move,
+# decorations border and title).
+same_window_and_hints() {
+  local now states motif
+  now=$(main_window) || fail "$2: the window is gone"
+  [ "$now" = "$1" ] || fail "$2: another window ($now, first $1)"
+  states=$(xprop -id "$1" _NET_WM_STATE)
+  [[ $states == *_NET_WM_STATE_SKIP_TASKBAR* && $states == *_NET_WM_STATE_SKIP_PAGER* ]] ||
+    fail "$2: not out of the taskbar and the pager: $states"
+  motif=$(xprop -id "$1" _MOTIF_WM_HINTS)
+  [[ $motif == *"= 0x3, 0x4, 0xa, 0x0, 0x0" ]] || fail "$2: Motif hints $motif"
+  local named=0 each
+  for each in $(xdotool search --name Wirewatch 2>/dev/null); do
+    [ "$(xdotool getwindowname "$each" 2>/dev/null)" != Wirewatch ] || named=$((named + 1))
+  done
+  [ $named -eq 1 ] || fail "$2: $named windows named Wirewatch"
 }
 
 # follows_traffic PID PICTURE: the icon's picture (what the command PICTURE prints) settles while

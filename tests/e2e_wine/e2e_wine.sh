@@ -9,6 +9,8 @@ case_name=$1 exe=$2 probe=$3 wine_run=$4 prefix=$5 recorder=$6 devcon=$7
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../scripts/wine.sh
 source "$here/../../scripts/wine.sh"
+# shellcheck source=../../scripts/desktop.sh
+source "$here/../../scripts/desktop.sh"
 need_desktop
 
 if [ -z "${E2E_WINE_NETNS:-}" ] && [ "$(id -u)" -eq 0 ] && unshare --net true 2>/dev/null; then
@@ -23,9 +25,17 @@ pids=()
 cleanup() {
   stop_processes "${pids[@]}"
   wine_stop
+  desktop_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
+# The work area comes from the root window's properties, which this case changes: it brings a
+# display and a tray of its own, started once the script runs in its namespace, so that the
+# cleanup ends them.
+if [ "$case_name" = work_area ]; then
+  unset DISPLAY
+  desktop_x11 && desktop_trayer || fail "no private display with a tray"
+fi
 wine_session "$prefix" "$wine_run"
 
 probe() { wine "$probe" "$@" 2>/dev/null | tr -d '\r'; }
@@ -196,6 +206,41 @@ tray_comes_back)
   ok "the icon comes back when the notification area announces itself"
   show_window
   ok "the icon that came back still shows the window"
+  ;;
+work_area)
+  # Wine takes the primary monitor's work area (SPI_GETWORKAREA) from the root window when its
+  # session starts: one session a shape. Each row: the work area (x y width height), then the
+  # window's right and bottom edges shown from the icon. Where the rule's place (right edge on
+  # the screen's, bottom 30 px above the screen's) fits the work area the window stands there;
+  # where a taskbar would cover it, its frame ends just inside the work area (±1 for rounding
+  # twips down, never over).
+  xprop -root -f _NET_CURRENT_DESKTOP 32c -set _NET_CURRENT_DESKTOP 0
+  # (A work area of the whole screen is icon_and_window's.)
+  shapes=(
+    "0 0 1024 728|1024 728"
+    "0 0 1024 720|1024 720"
+    "0 40 1024 728|1024 738"
+    "0 0 962 768|962 738"
+  )
+  for row in "${shapes[@]}"; do
+    IFS='|' read -r area edges <<<"$row"
+    read -r want_right want_bottom <<<"$edges"
+    xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "${area// /,}"
+    wine_session "$prefix" "$wine_run"
+    [ "$(probe work-area)" = "$(awk '{print $1, $2, $1 + $3, $2 + $4}' <<<"$area")" ] ||
+      fail "work area $area: Wine gives $(probe work-area)"
+    start_with_icon pid
+    show_window
+    read -r visible topmost front foreground left top right bottom < <(state)
+    [ "$right" -eq "$want_right" ] && [ "$bottom" -le "$want_bottom" ] &&
+      [ "$bottom" -ge $((want_bottom - 1)) ] ||
+      fail "work area $area: the window stands at $left,$top to $right,$bottom, expected its" \
+        "right edge at $want_right and its bottom at $want_bottom (-1)"
+    [ $((right - left))x$((bottom - top)) = 168x175 ] ||
+      fail "work area $area: the window is $((right - left))x$((bottom - top)), expected 168x175"
+    ok "work area $area: shown at $left,$top to $right,$bottom"
+    wine_stop
+  done
   ;;
 console_twin_starts)
   # "wirewatch" alone at a prompt is the console twin, which starts the monitor beside it and

@@ -8,6 +8,7 @@
 //   winprobe drop-icon TITLE  makes the notification area forget icon 1 of the window TITLE
 //   winprobe taskbar-created  announces a new notification area, as Explorer does
 //   winprobe box-text TITLE   the text of the message box TITLE, or "none"
+//   winprobe work-area        the primary monitor's work area: "left top right bottom"
 //   winprobe seed-card NUMBER SERVICE DESCRIPTION PNP
 //                             a network card NUMBER and its connection key, with the instance
 //                             PNP and its system icon on (ShowIcon 1), and no name
@@ -121,6 +122,13 @@ int BoxText(const char* title) {
   return 0;
 }
 
+int WorkArea() {
+  RECT area{};
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) return 1;
+  std::printf("%ld %ld %ld %ld\n", area.left, area.top, area.right, area.bottom);
+  return 0;
+}
+
 constexpr const char* kCards = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\";
 constexpr const char* kClass =
     "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\";
@@ -184,6 +192,7 @@ int main(int argc, char** argv) {
   if (command == "drop-icon" && argc == 3) return DropIcon(argv[2]);
   if (command == "taskbar-created" && argc == 2) return TaskbarCreated();
   if (command == "box-text" && argc == 3) return BoxText(argv[2]);
+  if (command == "work-area" && argc == 2) return WorkArea();
   if (command == "seed-card" && argc == 6) return SeedCard(argv[2], argv[3], argv[4], argv[5]);
   if (command == "unseed-card" && argc == 4) return UnseedCard(argv[2], argv[3]);
   if (command == "show-icon" && argc == 3) return ShowIcon(argv[2]);
@@ -192,7 +201,7 @@ int main(int argc, char** argv) {
   std::fputs(
       "usage: winprobe state|client|close|drop-icon|box-text TITLE | traffic SECONDS | "
       "taskbar-created | seed-card NUMBER SERVICE DESCRIPTION PNP | unseed-card NUMBER SERVICE | "
-      "show-icon SERVICE | copy FROM TO | remove PATH\n",
+      "show-icon SERVICE | copy FROM TO | remove PATH | work-area\n",
       stderr);
   return 2;
 }

@@ -4,6 +4,7 @@
 #include <linux/if_link.h>
 #include <linux/rtnetlink.h>
 
+#include <array>
 #include <cstring>
 
 #include "iphelper/CIpHelper.h"
@@ -219,12 +220,14 @@ TEST(LinkStatus, TypesAndStatesMapToTheTablesCodes) {
   }
 }
 
+using Row = std::array<uint8_t, IfTable::kRowSize>;
+
 // Rows as CIpHelper reads them back.
-std::shared_ptr<CInterface> ReadBack(const LinkRow& row) {
+std::shared_ptr<CInterface> ReadBack(const Row& row) {
   ScriptedIfTable platform;
   platform.table = IfTableBuilder::Build({});
   IfTableBuilder::Put32(platform.table, 0, 1);
-  platform.table.insert(platform.table.end(), row.Data(), row.Data() + IfTable::kRowSize);
+  platform.table.insert(platform.table.end(), row.begin(), row.end());
   CIpHelper helper([&](uint8_t* p, uint32_t* s, int32_t o) { return platform(p, s, o); },
                    [](const std::string&, const std::string&) {});
   return helper.Interfaces()->Item(1);
@@ -248,14 +251,35 @@ TEST(LinkRowText, NamesDescriptionsAndAddressesFitTheirFields) {
        "AB-AB-AB-AB-AB-AB-AB-AB"},
   };
   for (const Case& c : cases) {
-    LinkRow row;
+    Row row{};
     LinkAttributes link{.index = 4, .name = c.name, .address = c.address};
-    row.Attributes(link, 6, 0, c.description);
+    LinkRow(row.data()).Attributes(link, 6, 0, c.description);
     auto r = ReadBack(row);
     EXPECT_EQ(r->InterfaceName(), c.readName);
     EXPECT_EQ(r->InterfaceDescription(), c.readDescription) << c.name;
     EXPECT_EQ(r->AdapterAddress(), c.readAddress) << c.name;
     EXPECT_EQ(r->InterfaceIndex(), 4);
+  }
+}
+
+// dwSpeed holds 32 bits: faster links than 4.29 Gbit/s read as its largest value, never wrapped.
+TEST(LinkRowSpeed, SpeedsPastThirtyTwoBitsHoldAtTheLargest) {
+  struct Case {
+    uint64_t speed;
+    uint32_t dwSpeed;
+  } cases[] = {
+      {0, 0},
+      {10'000'000, 10'000'000},
+      {2'500'000'000, 2'500'000'000u},
+      {4'294'967'295, 4'294'967'295u},
+      {4'294'967'296, 4'294'967'295u},
+      {10'000'000'000, 4'294'967'295u},
+      {100'000'000'000, 4'294'967'295u},
+  };
+  for (const Case& c : cases) {
+    Row row{};
+    LinkRow(row.data()).Attributes(LinkAttributes{.index = 2, .name = "eth0"}, 6, c.speed, "");
+    EXPECT_EQ(static_cast<uint32_t>(ReadBack(row)->Speed()), c.dwSpeed) << c.speed;
   }
 }
 

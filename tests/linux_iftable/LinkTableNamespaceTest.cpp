@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -129,8 +131,8 @@ TEST(LinkTableInNamespace, AddedRenamedChangedAndRemovedLinksShowOnTheNextRead) 
     EXPECT_EQ(rows["wwa"]->AdminStatus(), 1);
     EXPECT_EQ(rows["wwa"]->OperationalStatus(), 5);
     EXPECT_GE(rows["wwa"]->LastChange(), downSince);
-    // veth says 10000 Mbit/s: 10^10 bits per second in the table's 32 bits.
-    EXPECT_EQ(rows["wwa"]->Speed(), static_cast<int32_t>(10000000000ull % (1ull << 32)));
+    // veth says 10000 Mbit/s: more than the table's 32 bits hold, so their largest value.
+    EXPECT_EQ(static_cast<uint32_t>(rows["wwa"]->Speed()), UINT32_MAX);
     EXPECT_EQ(rows["lo"]->AdminStatus(), 1);
     EXPECT_EQ(rows["lo"]->OperationalStatus(), 5) << "loopback is up and running";
 
@@ -268,6 +270,77 @@ TEST(LinkTableInNamespace, CountersFollowTraffic) {
 
 namespace {
 
+// Datagrams of 65000 bytes over loopback until `bytes` were sent, each received before the next.
+bool SendOverLoopback(uint64_t bytes) {
+  int receiver = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bool ok = receiver >= 0 && sender >= 0 &&
+            bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  std::vector<char> datagram(65000, 'w');
+  for (uint64_t sent = 0; ok && sent < bytes; sent += datagram.size())
+    ok = sendto(sender, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&address),
+                sizeof address) == static_cast<ssize_t>(datagram.size()) &&
+         recv(receiver, datagram.data(), datagram.size(), 0) ==
+             static_cast<ssize_t>(datagram.size());
+  close(receiver);
+  close(sender);
+  return ok;
+}
+
+// lo's byte counters in /proc/net/dev, whole.
+std::pair<uint64_t, uint64_t> LoopbackInProcNetDev() {
+  std::ifstream in("/proc/net/dev");
+  for (std::string line; std::getline(in, line);) {
+    auto colon = line.find(':');
+    if (colon == std::string::npos ||
+        line.substr(0, colon).find_first_not_of(' ') != line.substr(0, colon).rfind("lo"))
+      continue;
+    std::istringstream fields(line.substr(colon + 1));
+    uint64_t v[9];
+    for (uint64_t& x : v) fields >> x;
+    return {v[0], v[8]};
+  }
+  return {0, 0};
+}
+
+// Gigabytes over loopback, in a namespace where nothing else passes: the counters read gives
+// lo's counters whole, as the kernel's /proc/net/dev gives them, past 2^32, from rtnetlink and
+// from the file alike.
+TEST(LinkTableInNamespace, CountersReadOfGigabytesOverLoopbackAreTheKernels) {
+  InPrivateNetns([] {
+    ASSERT_EQ(Ip("link set lo up"), 0);
+    LinkTable table(Patient());
+    IfCounterTable counters;
+    ASSERT_EQ(table.ReadCounters(counters), 0u);
+    struct Step {
+      uint64_t gigabytes;
+      const char* change;  // of the link, announced, so that the reader reads it
+      LinkTable::Source source;
+    } steps[] = {{3, nullptr, LinkTable::Source::ProcNetDev},
+                 {3, "link set lo mtu 65000", LinkTable::Source::Reader}};
+    uint64_t gigabytes = 0;
+    for (const Step& step : steps) {
+      gigabytes += step.gigabytes;
+      ASSERT_TRUE(SendOverLoopback(step.gigabytes << 30));
+      if (step.change) {
+        ASSERT_EQ(Ip(step.change), 0);
+      }
+      ASSERT_EQ(table.ReadCounters(counters), 0u);
+      EXPECT_EQ(static_cast<int>(table.LastSource()), static_cast<int>(step.source));
+      ASSERT_EQ(counters.rows.size(), 1u);
+      const auto [in, out] = LoopbackInProcNetDev();
+      EXPECT_GT(in, gigabytes << 30);
+      EXPECT_EQ(counters.rows[0].inOctets, in);
+      EXPECT_EQ(counters.rows[0].outOctets, out);
+    }
+  });
+}
+
 // Veth pairs wwp<from>a/b up to wwp<to - 1>a/b.
 void AddPairs(int from, int to) {
   for (int i = from; i < to; ++i) {
@@ -301,8 +374,8 @@ TEST(LinkTableInNamespace, CountersComeFromTheFileForAFewDozenLinksAndFromTheDum
   });
 }
 
-// Among many links that are down, where a read asks the kernel for the counters of the live
-// links alone, every row's octets are the kernel's as links go up, pass traffic and go down.
+// Among many links that are down, every row's octets are the kernel's as links go up, pass
+// traffic and go down.
 // IPv6 is off, so that nothing but the test's datagrams moves the counters between the read
 // and the look at sysfs.
 TEST(LinkTableInNamespace, AmongManyLinksDownEveryRowCountsAsTheKernelAsLinksGoUpAndDown) {

@@ -4,7 +4,6 @@
 #include <fstream>
 
 #include "linux/iftable/LinkReader.h"
-#include "runtime/LittleEndian.h"
 #include "support/ScriptedKernel.h"
 #include "support/TempDir.h"
 
@@ -26,8 +25,9 @@ std::ostream& operator<<(std::ostream& os, const Totals& t) {
   return os;
 }
 
-// The scripted kernel's two links, whose received octets pass 2^32: the table keeps the low
-// 32 bits. /proc/net/dev, where the read falls back to it, shows other counters for lo alone.
+// The scripted kernel's two links, whose received octets pass 2^32: these totals keep the low
+// 32 bits, as the table does. /proc/net/dev, where the read falls back to it, shows other counters
+// for lo alone.
 const Totals kFromNetlink{true, 100 + 5000, 200 + 7000, {"lo", "eth0"}};
 const Totals kFromProcNetDev{true, 1111, 2222, {"lo"}};
 
@@ -51,11 +51,11 @@ struct Rig {
 
   Totals Read() {
     LinkSnapshot s;
-    Totals t{reader->Read(s), 0, 0, s.names};
-    for (size_t n = 0; t.ok && n < s.names.size(); ++n) {
-      const uint8_t* row = s.table.data() + IfTable::kHeaderSize + IfTable::kRowSize * n;
-      t.in += LittleEndian::Get32(row + IfTable::kInOctets);
-      t.out += LittleEndian::Get32(row + IfTable::kOutOctets);
+    Totals t{reader->Read(s), 0, 0, {}};
+    for (size_t n = 0; t.ok && n < s.Size(); ++n) {
+      t.names.push_back((*s.links)[n].attributes.name);
+      t.in += static_cast<uint32_t>(s.counters[n].inOctets);
+      t.out += static_cast<uint32_t>(s.counters[n].outOctets);
     }
     return t;
   }
@@ -74,59 +74,6 @@ struct Rig {
     return asked;
   }
 };
-
-// With one link of nine live, a read that follows a full one asks the kernel for the live
-// link's counters alone; the others keep theirs (a link that is down counts nothing) until a
-// change of links is announced, which has every row read again. A kernel that does not know
-// the request is served by the dump from then on; a link gone meanwhile (ENODEV), by the dump
-// of that read.
-TEST(NetlinkErrors, FewLiveLinksAreAskedAloneAndEveryFaultFallsBackToTheDump) {
-  struct Case {
-    const char* name;
-    std::function<std::optional<Datagrams>(uint32_t seq)> answerOne;
-    // Links asked for one by one, by each of reads 1 to 4; the announcement before the 4th
-    // arrives among the answers, and has that read dump what it asked for.
-    std::vector<size_t> askedByRead;
-    std::vector<uint32_t> inGrowth;  // of the received total, in reads 3 and 4
-  } cases[] = {
-      {"answered", nullptr, {0, 1, 1, 1}, {50, 57}},
-      {"not known",
-       [](uint32_t seq) { return Datagrams{ScriptedKernel::Error(seq, -EOPNOTSUPP)}; },
-       {0, 1, 0, 0},
-       {57, 50}},
-      {"gone",
-       [](uint32_t seq) { return Datagrams{ScriptedKernel::Error(seq, -ENODEV)}; },
-       {0, 1, 1, 1},
-       {57, 50}},
-  };
-  for (const Case& c : cases) {
-    Rig rig;
-    auto& links = rig.kernel.links;
-    links = {{1, "lo", 100, 200}};
-    for (int32_t index = 2; index <= 9; ++index)
-      links.push_back({index, "veth" + std::to_string(index), 1000u * index, 10, false});
-    rig.kernel.answerOne = c.answerOne;
-    uint32_t in = 0, out = 0;
-    for (size_t read = 0; read < c.askedByRead.size(); ++read) {
-      links[0].inOctets += 50;  // traffic on the live link
-      if (read == 3) rig.kernel.Announce();
-      const size_t asked = rig.kernel.Asked().size();
-      const Totals t = rig.Read();
-      EXPECT_EQ(rig.kernel.Asked().size() - asked, c.askedByRead[read])
-          << c.name << ", read " << read + 1;
-      if (read >= 2) {
-        EXPECT_EQ(t.in - in, c.inGrowth[read - 2]) << c.name << ", read " << read + 1;
-      }
-      EXPECT_TRUE(t.ok) << c.name;
-      in = t.in;
-      out = t.out;
-      // What a link that is down never does, so that the reads that keep its counters show; the
-      // dump that a fault falls back to reads it.
-      if (read == 1) links[8].inOctets += 7;
-    }
-    EXPECT_EQ(out, 200u + 8 * 10u) << c.name;
-  }
-}
 
 // The counter dump answered once with each kind of fault, then as it should be.
 TEST(NetlinkErrors, EveryFaultyCounterAnswerStillGivesTheTableAndTheNextReadRecovers) {

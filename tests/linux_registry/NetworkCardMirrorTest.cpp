@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,7 +14,10 @@
 
 #include "linux/SqliteRegistry.h"
 #include "linux/iftable/InterfaceDescription.h"
+#include "linux/iftable/LinkSysfs.h"
+#include "linux/mirror/MirrorKey.h"
 #include "linux/mirror/NetworkCardMirror.h"
+#include "platform/ForwardingRegistry.h"
 #include "platform/RegistryPaths.h"
 #include "registry/hsReg.h"
 #include "support/Files.h"
@@ -167,6 +175,80 @@ TEST_F(MirrorTest, ConnectionNames) {
 
   sources.networkManagerDevices = root / "no-network-manager";
   EXPECT_EQ(NetworkCardMirror(sources).ConnectionName("eth0"), "eth0");
+}
+
+// Files that are not files where NetworkManager's, udev's and sysfs's files are, and one far too
+// large: each is passed over without waiting or reading it, said once however often it is met,
+// and everything else is read as ever.
+TEST_F(MirrorTest, FilesThatAreNotFilesArePassedOverAndSaidOnce) {
+  const fs::path profiles = root / "nm/etc";
+  ASSERT_EQ(mkfifo((profiles / "a-fifo.nmconnection").c_str(), 0600), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, (profiles / "b-socket").c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  fs::create_symlink("/dev/zero", profiles / "c-device.nmconnection");
+  WriteFile(profiles / "d-huge.nmconnection", "");
+  fs::resize_file(profiles / "d-huge.nmconnection", 200u << 20);
+  fs::remove(root / "nm/devices/3");
+  ASSERT_EQ(mkfifo((root / "nm/devices/3").c_str(), 0600), 0);
+  fs::remove(root / "udev/n2");
+  ASSERT_EQ(mkfifo((root / "udev/n2").c_str(), 0600), 0);
+  Interface("fifo0", 9, true);
+  fs::remove(root / "net/fifo0/ifindex");
+  ASSERT_EQ(mkfifo((root / "net/fifo0/ifindex").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((root / "net/fifo0/speed").c_str(), 0600), 0);
+
+  ::testing::internal::CaptureStderr();
+  NetworkCardMirror mirror(sources);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(mirror.ConnectionName("eth0"), "Office LAN\\1");
+    EXPECT_EQ(mirror.ConnectionName("wlan0"), "wlan0");
+  }
+  EXPECT_EQ(NetworkCardMirror(sources).Update(*store), 0);
+  EXPECT_EQ(LinkSpeed((root / "net").string(), "fifo0"), 0u);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  close(listener);
+  EXPECT_EQ(Cards(), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(Card("1", "Description"), "e1000e") << "udev's entry passed over";
+  EXPECT_EQ(Card("3", "ServiceName"), "fifo0") << "an interface without an index comes last";
+  const std::string fifo = ": it is a FIFO, not a regular file\n";
+  const std::string notice = "wirewatch: passed over " + root.string();
+  EXPECT_EQ(said, notice + "/nm/etc/a-fifo.nmconnection" + fifo +                          //
+                      notice + "/nm/etc/b-socket: it is a socket, not a regular file\n" +  //
+                      notice +
+                      "/nm/etc/c-device.nmconnection: it is a device, not a regular file\n" +
+                      notice + "/nm/etc/d-huge.nmconnection: it holds 209715200 bytes, more than " +
+                      "the 1048576 such a file may have\n" +  //
+                      notice + "/nm/devices/3" + fifo +       //
+                      notice + "/net/fifo0/ifindex" + fifo +  //
+                      notice + "/udev/n2" + fifo +            //
+                      notice + "/net/fifo0/speed" + fifo);
+}
+
+// A registry in which every key has a subkey, as a store whose keys loop looks from outside:
+// removing a key ends at the registry's depth with 1015, it does not walk on for ever.
+TEST_F(MirrorTest, RemovingAKeyOfAnEndlessTreeEnds) {
+  class Endless : public ForwardingRegistry {
+   public:
+    using ForwardingRegistry::ForwardingRegistry;
+    int32_t RegOpenKeyExA(int32_t hKey, const char* lpSubKey, uint32_t, uint32_t samDesired,
+                          int32_t* phkResult) override {
+      return RegCreateKeyExA(hKey, lpSubKey, 0, "", 0, samDesired, nullptr, phkResult, nullptr);
+    }
+    int32_t RegEnumKeyExA(int32_t, uint32_t dwIndex, char* lpName, uint32_t* lpcchName, uint32_t*,
+                          char*, uint32_t*, void*) override {
+      if (dwIndex > 0) return ERROR_NO_MORE_ITEMS;
+      std::strcpy(lpName, "again");
+      *lpcchName = 5;
+      return ERROR_SUCCESS;
+    }
+  };
+  Endless endless(store);
+  MirrorKey cards(endless);
+  ASSERT_EQ(cards.Create(HKEY_LOCAL_MACHINE, RegistryPaths::kNetworkCards), 0);
+  EXPECT_EQ(cards.DeleteTree("1"), MirrorKey::ERROR_REGISTRY_CORRUPT);
 }
 
 TEST_F(MirrorTest, AnUnusableStoreGivesItsCode) {

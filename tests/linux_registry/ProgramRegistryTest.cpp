@@ -11,16 +11,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "linux/SqliteRegistry.h"
 #include "linux/mirror/NetworkCardMirror.h"
 #include "linux/mirror/ProgramRegistry.h"
 #include "linux/store/SqliteRegistry.h"
+#include "linux/store/StoreFile.h"
 #include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
@@ -84,6 +88,38 @@ TEST_F(ProgramRegistryTest, ADamagedStoreIsSaidMovedAsideWithAFreshOneBegun) {
   EXPECT_EQ(Said(path), "") << "the fresh store is sound";
 }
 
+// The store that once took the program down at every start, before its icon: HKEY_LOCAL_MACHINE
+// hung below a card key without a service name, so that removing the card walked round the loop.
+// Now it is said moved aside, once, and the next start finds the fresh store sound.
+TEST_F(ProgramRegistryTest, AStoreWhoseKeysLoopIsMovedAsideNotWalked) {
+  {
+    SqliteRegistry store(path);
+    int32_t card = 0;
+    ASSERT_EQ(
+        store.RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                              "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\7", 0,
+                              "", 0, KEY_ALL_ACCESS, nullptr, &card, nullptr),
+        0);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "UPDATE keys SET parent = (SELECT id FROM keys WHERE name = '7') "
+                         "WHERE name = 'HKEY_LOCAL_MACHINE'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::string looped = ReadAll(path);
+  const std::string said = Said(path);
+  EXPECT_EQ(said.rfind("wirewatch: the store " + path + " was damaged; it was moved to ", 0), 0u)
+      << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  const std::string aside = said.substr(said.find(" moved to ") + 10,
+                                        said.find(" and a fresh") - said.find(" moved to ") - 10);
+  EXPECT_EQ(ReadAll(aside), looped) << "the real card's key is still in it";
+  EXPECT_EQ(Said(path), "");
+}
+
 // A store that cannot be opened names the place at fault.
 TEST_F(ProgramRegistryTest, AStoreThatCannotBeOpenedIsSaidWithWhy) {
   WriteFile(dir + "/plain", "a file, not a directory");
@@ -112,8 +148,13 @@ TEST_F(ProgramRegistryTest, AStoreThatCannotBeOpenedIsSaidWithWhy) {
 
 TEST_F(ProgramRegistryTest, NoRightsToTheStoreAreSaidWithThePlaceAtFault) {
   EXPECT_EQ(Said(path), "");
-  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-  ASSERT_EQ(chmod(path.c_str(), geteuid() == 0 ? 0644 : 0444), 0);
+  // As root the place becomes that of "nobody", who reads it.
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   EXPECT_EQ(
       SaidAsAnotherUser(path),
       "wirewatch: the store " + path + " is only read: it cannot be written: Permission denied\n");
@@ -122,6 +163,105 @@ TEST_F(ProgramRegistryTest, NoRightsToTheStoreAreSaidWithThePlaceAtFault) {
             "wirewatch: cannot open the store " + uncreatable + ": the directory " + dir +
                 "/wirewatch cannot be made in " + dir +
                 ": Permission denied; the program runs without it\n");
+}
+
+// WIREWATCH_REGISTRY naming a place that another local user can change, or that is not this
+// user's: the store is not opened there, nothing there is written or followed, and the program
+// says why it runs without it.
+TEST_F(ProgramRegistryTest, AStoreWhereAnotherUserCanReachIsRefusedWithWhy) {
+  const std::string shared = dir + "/shared";
+  const std::string store = shared + "/registry.sqlite3";
+  const std::string victim = dir + "/victim";
+  // What the other user does: as "nobody" where the tests run as root.
+  auto asOther = [](const std::function<void()>& act) {
+    InChild([&] {
+      if (DropPrivileges()) act();
+      return std::string();
+    });
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    std::string why;
+    bool needsRoot;
+  } cases[] = {
+      {"a directory everyone may write to, with another user's link to the user's file",
+       [&] {
+         chmod(shared.c_str(), 01777);
+         asOther([&] {
+           if (symlink(victim.c_str(), store.c_str()) != 0) std::perror("symlink");
+         });
+       },
+       "its directory " + shared + " may be written by other users", false},
+      {"a link in the user's own directory",
+       [&] { ASSERT_EQ(symlink(victim.c_str(), store.c_str()), 0); },
+       "it is a symbolic link, which is not followed", false},
+      {"a directory of another user's with a store open to all",
+       [&] {
+         ASSERT_EQ(chown(shared.c_str(), 65534, 65534), 0);
+         asOther([&] {
+           WriteFile(store, "");
+           chmod(store.c_str(), 0666);
+         });
+       },
+       "its directory " + shared + " belongs to another user (65534)", true},
+      {"another user's file in the user's own directory",
+       [&] {
+         WriteFile(store, "");
+         ASSERT_EQ(chown(store.c_str(), 65534, 65534), 0);
+       },
+       "it belongs to another user (65534)", true},
+  };
+  const char* saved = std::getenv("WIREWATCH_REGISTRY");
+  const std::string restore = saved ? saved : "";
+  for (const Case& c : cases) {
+    if (c.needsRoot && geteuid() != 0) continue;
+    SCOPED_TRACE(c.what);
+    fs::remove_all(shared);
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    WriteFile(victim, "the user's own");
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    c.plant();
+    const std::string before = ReadAll(store);
+    setenv("WIREWATCH_REGISTRY", store.c_str(), 1);
+    EXPECT_EQ(Said(StoreFile::DefaultPath()), "wirewatch: cannot open the store " + store + ": " +
+                                                  c.why + "; the program runs without it\n");
+    EXPECT_EQ(ReadAll(victim), "the user's own");
+    EXPECT_EQ(ReadAll(store), before) << "nothing written there";
+    ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
+  }
+  saved ? setenv("WIREWATCH_REGISTRY", restore.c_str(), 1) : unsetenv("WIREWATCH_REGISTRY");
+}
+
+// The disk is full before the mirror writes the cards of the running system: that is said once,
+// with the store, and a failed write after it is not said again.
+TEST_F(ProgramRegistryTest, AFailedMirrorWriteIsSaidOnce) {
+  TempDir system("wirewatch-system");
+  NetworkCardMirror::Sources sources;
+  sources.system.sysClassNet = (system.path() / "net").string();
+  sources.system.udevData = (system.path() / "udev").string();
+  sources.networkManagerDevices = (system.path() / "nm").string();
+  sources.networkManagerConnections = {};
+  fs::create_directories(system.path() / "net/eth0/device");
+  WriteFile(system.path() / "net/eth0/ifindex", "2\n");
+  ASSERT_EQ(Said(path), "") << "a fresh store, made while there is room";
+  const std::string said = InChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit full{512, 512};
+    setrlimit(RLIMIT_FSIZE, &full);
+    ::testing::internal::CaptureStderr();
+    {
+      ProgramRegistry registry(path, sources);
+      int32_t key = 0;
+      registry.RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wirewatch", 0, "", 0, KEY_ALL_ACCESS,
+                               nullptr, &key, nullptr);
+    }
+    return ::testing::internal::GetCapturedStderr();
+  });
+  const std::string begins =
+      "wirewatch: cannot bring the network cards in the store " + path + " up to date: ";
+  EXPECT_EQ(said.rfind(begins, 0), 0u) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 // The disk fills while the program runs (a limit on the size of the files it writes): the first
@@ -144,8 +284,6 @@ TEST_F(ProgramRegistryTest, AFailedWriteIsSaidOnce) {
   EXPECT_EQ(said,
             "0 1016 1016\nwirewatch: cannot write the store " + path + ": input/output error\n");
 }
-
-}  // namespace
 
 // A file system of its own for the store, a small tmpfs in a mount namespace of this process
 // (a child's: the test program's mounts stay as they are), which `Fill` fills to the last byte
@@ -216,8 +354,9 @@ TEST_F(ProgramRegistryTest, AFullDiskIsCalledOneAndAStoreLeftShortIsFilledAtTheN
     disk.Fill();
     check("the start's update", Said(path),
           cards.empty() ? std::string()
-                        : "wirewatch: cannot bring the store " + path + " up to date: " + full +
-                              "; what it lacks is written at the next start with room\n");
+                        : "wirewatch: cannot bring the network cards in the store " + path +
+                              " up to date: " + full +
+                              "; what they lack is written at the next start with room\n");
     disk.Free();
     check("the next start with room", Said(path), "");
     if (!cards.empty()) check("the first card", FirstCardService(path) + "\n", cards[0] + "\n");
@@ -236,14 +375,23 @@ TEST_F(ProgramRegistryTest, AFullDiskIsCalledOneAndAStoreLeftShortIsFilledAtTheN
   EXPECT_EQ(said, "") << (cards.empty() ? "(no network card here to mirror)" : "");
 }
 
-// A damaged store that this user may only read is not moved aside, and the words say why.
+// A damaged store that this user may only read is not moved aside, and the words say why. The
+// store and its directory are the user's ("nobody"'s when the tests run as root).
 TEST_F(ProgramRegistryTest, ADamagedStoreThatIsOnlyReadIsSaidLeftWhereItIs) {
-  WriteFile(path, std::string(8192, 'x'));
   ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-  ASSERT_EQ(chmod(path.c_str(), geteuid() == 0 ? 0644 : 0444), 0);
-  EXPECT_EQ(SaidAsAnotherUser(path),
-            "wirewatch: cannot open the store " + path +
-                ": it is damaged and is left where it is, since it cannot be written: Permission "
-                "denied; the program runs without it\n");
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+  }
+  const std::string said = InChild([&] {
+    if (!DropPrivileges()) return std::string("cannot drop privileges");
+    WriteFile(path, std::string(8192, 'x'));
+    chmod(path.c_str(), 0444);
+    return Said(path);
+  });
+  EXPECT_EQ(said, "wirewatch: cannot open the store " + path +
+                      ": it is damaged and is left where it is, since it cannot be written: "
+                      "Permission denied; the program runs without it\n");
   EXPECT_EQ(ReadAll(path), std::string(8192, 'x'));
 }
+
+}  // namespace

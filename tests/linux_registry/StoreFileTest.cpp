@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -210,44 +211,103 @@ TEST_F(StoreFileTest, ADamagedFileIsMovedAsideAndAFreshStoreBeginsAtOnce) {
   }
 }
 
-// Copies pile up where a store keeps being damaged: only the newest three stay, each with its
-// journal, and no other file is touched.
-TEST_F(StoreFileTest, OnlyTheNewestCopiesOfDamagedStoresAreKept) {
-  const std::string old[] = {
+// Rows that SQLite's own check passes but that break what the walks over the keys rely on: the
+// file counts as damaged before anything reads or deletes a key in it, and is kept whole.
+TEST_F(StoreFileTest, AStoreWhoseRowsBreakTheTreeIsDamagedAndKeptWhole) {
+  const char* card = "(SELECT id FROM keys WHERE name = '1')";
+  const std::string cases[] = {
+      // a root below a card of its own tree: the loop that once took every start down
+      std::string("UPDATE keys SET parent = ") + card + " WHERE id = 3",
+      std::string("UPDATE keys SET parent = ") + card + " WHERE name = 'NetworkCards'",
+      "UPDATE keys SET parent = 9999 WHERE name = '1'",
+      "UPDATE keys SET parent = NULL WHERE name = '1'",
+      "UPDATE keys SET parent = 'text' WHERE name = '1'",
+      "UPDATE keys SET name = 'a\\b', fold = 'A\\B' WHERE name = '1'",
+      "UPDATE keys SET name = CAST(x'610062' AS TEXT), fold = CAST(x'410042' AS TEXT) "
+      "WHERE name = '1'",
+      "UPDATE keys SET name = '', fold = '' WHERE name = '1'",
+      "UPDATE keys SET fold = 'other' WHERE name = '1'",
+      "UPDATE keys SET name = x'31' WHERE name = '1'",
+      "DELETE FROM keys WHERE id = 1",
+      "INSERT INTO keyvalues(key, name, fold, type, data) VALUES(9999, 'v', 'V', 1, x'00')",
+      std::string("INSERT INTO keyvalues(key, name, fold, type, data) VALUES(") + card +
+          ", 'v', 'V', 1099511627776, x'00')",
+      std::string("INSERT INTO keyvalues(key, name, fold, type, data) VALUES(") + card +
+          ", 'v', 'V', 3, zeroblob(1100000))",
+      "UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = 'keys'",
+      "UPDATE keys SET id = 9223372036854775807 WHERE name = '1'",
+      "CREATE TRIGGER keep AFTER DELETE ON keys BEGIN INSERT INTO keys(parent, name, fold) "
+      "VALUES(old.parent, old.name, old.fold); END",
+      "WITH RECURSIVE deep(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM deep WHERE n < 600) "
+      "INSERT INTO keys(id, parent, name, fold) SELECT 1000 + n, CASE n WHEN 1 THEN 3 ELSE "
+      "999 + n END, 'k', 'K' FROM deep",
+  };
+  for (const std::string& sql : cases) {
+    SCOPED_TRACE(sql);
+    fs::remove(path);
+    {
+      SqliteRegistry store(path);
+      int32_t key = 0;
+      ASSERT_EQ(CreateKey(store, "SOFTWARE\\Microsoft\\NetworkCards\\1", KEY_ALL_ACCESS, &key), 0);
+      ASSERT_EQ(SetDword(store, key, "Kept", 1), 0);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    const std::string before = ReadAll(path);
+    SqliteRegistry store(path);
+    EXPECT_EQ(store.OpenResult(), 0);
+    ASSERT_NE(store.MovedAsidePath(), "");
+    EXPECT_EQ(ReadAll(store.MovedAsidePath()), before) << "nothing deleted from it";
+    int32_t key = 0;
+    EXPECT_EQ(OpenKey(store, "SOFTWARE\\Microsoft", KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  }
+}
+
+// Copies pile up where a store keeps being damaged: the three this program made last stay, with
+// their journals, whatever times the names around them carry (a clock that once ran ahead), and
+// nothing it did not make is touched, a file put in place of one of its copies included.
+TEST_F(StoreFileTest, TheNewestThreeCopiesItMadeAreKeptAndNothingElse) {
+  const std::string planted[] = {
+      "registry.sqlite3.corrupt-29990101T000000Z",
+      "registry.sqlite3.corrupt-29990101T000000Z-journal",
+      "registry.sqlite3.corrupt-29990102T000000Z",
+      "registry.sqlite3.corrupt-29990103T000000Z-2",
       "registry.sqlite3.corrupt-20200101T000000Z",
-      "registry.sqlite3.corrupt-20200101T000000Z-journal",
-      "registry.sqlite3.corrupt-20210101T000000Z",
-      "registry.sqlite3.corrupt-20210101T000000Z-2",
-      "registry.sqlite3.corrupt-20210101T000000Z-10",
-      "registry.sqlite3.corrupt-20210101T000000Z-10-wal",
-  };
-  const std::string others[] = {
-      "registry.sqlite3.corrupt-notes",
-      "registry.sqlite3.corrupt-20210101T000000Z.txt",
       "other.sqlite3.corrupt-20200101T000000Z",
-      "registry.sqlite3.corrupt-2020010100000000",
   };
-  for (const std::string& name : old) WriteFile(dir + "/" + name, "old copy");
-  for (const std::string& name : others) WriteFile(dir + "/" + name, "not a copy");
-  WriteFile(path, std::string(8192, 'x'));
-  SqliteRegistry store(path);
-  ASSERT_EQ(store.OpenResult(), 0);
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
-  std::sort(left.begin(), left.end());
-  std::vector<std::string> expected = {
-      "other.sqlite3.corrupt-20200101T000000Z",
-      "registry.sqlite3",
-      "registry.sqlite3.corrupt-20210101T000000Z-10",
-      "registry.sqlite3.corrupt-20210101T000000Z-10-wal",
-      "registry.sqlite3.corrupt-20210101T000000Z-2",
-      "registry.sqlite3.corrupt-20210101T000000Z.txt",
-      "registry.sqlite3.corrupt-2020010100000000",
-      "registry.sqlite3.corrupt-notes",
-      fs::path(store.MovedAsidePath()).filename(),
-  };
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(left, expected);
+  for (const std::string& name : planted) WriteFile(dir + "/" + name, "not made here");
+  WriteFile(dir + "/victim", "the user's own");
+  ASSERT_EQ(symlink("victim", (dir + "/registry.sqlite3.corrupt-20000101T000000Z").c_str()), 0);
+  // Each damaged file its own bytes: a copy's name is free again once it is removed.
+  auto damaged = [](int i) { return std::string(8192, static_cast<char>('a' + i)); };
+  std::vector<std::string> made;
+  for (int i = 0; i < 6; ++i) {
+    WriteFile(path, damaged(i));
+    SqliteRegistry store(path);
+    ASSERT_EQ(store.OpenResult(), 0);
+    made.push_back(store.MovedAsidePath());
+    ASSERT_TRUE(fs::is_regular_file(made.back())) << "the copy just made is kept: " << made.back();
+    WriteFile(made.back() + "-journal", "its journal");
+    if (i == 0) {
+      fs::remove(made[0]);
+      WriteFile(made[0], "put in its place");
+    }
+  }
+  EXPECT_EQ(ReadAll(made[0]), "put in its place");
+  EXPECT_TRUE(fs::exists(made[0] + "-journal")) << "its copy is gone, its journal is the user's";
+  std::multiset<std::string> contents;
+  for (const auto& entry : fs::directory_iterator(dir)) contents.insert(ReadAll(entry.path()));
+  for (int i = 1; i < 3; ++i) EXPECT_EQ(contents.count(damaged(i)), 0u) << made[i];
+  EXPECT_EQ(contents.count("its journal"), 4u) << "of the three kept and the file in its place";
+  for (int i = 3; i < 6; ++i) {
+    EXPECT_EQ(ReadAll(made[i]), damaged(i)) << made[i];
+    EXPECT_EQ(ReadAll(made[i] + "-journal"), "its journal") << made[i];
+  }
+  for (const std::string& name : planted) EXPECT_EQ(ReadAll(dir + "/" + name), "not made here");
+  EXPECT_EQ(ReadAll(dir + "/registry.sqlite3.corrupt-20000101T000000Z"), "the user's own");
 }
 
 TEST_F(StoreFileTest, AnotherProgramsDatabaseIsLeftAlone) {
@@ -288,6 +348,7 @@ TEST_F(StoreFileTest, TheFactoryGivesTheStoreOrTheCodeWhyNot) {
   ASSERT_EQ(sqlite3_open(foreign.c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(text)", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
+  fs::create_directory(dir + "/directory");
   struct Case {
     std::string path;
     int32_t error;
@@ -297,7 +358,7 @@ TEST_F(StoreFileTest, TheFactoryGivesTheStoreOrTheCodeWhyNot) {
       {":memory:", ERROR_SUCCESS, false},
       {damaged, ERROR_SUCCESS, true},
       {foreign, SqliteRegistry::ERROR_BADDB, false},
-      {dir, SqliteRegistry::ERROR_REGISTRY_IO_FAILED, false},
+      {dir + "/directory", SqliteRegistry::ERROR_REGISTRY_IO_FAILED, false},
   };
   for (const Case& c : cases) {
     SqliteRegistry::Opened opened = SqliteRegistry::Open(c.path);
@@ -346,10 +407,8 @@ TEST_F(StoreFileTest, AStoreTheUserCannotWriteIsReadOnly) {
     const char* what;
     std::function<int()> restrict;  // 0 when done
   } cases[] = {
-      // As root the file stays root's, and the user is "nobody".
-      {"file not writable", [&] { return chmod(path.c_str(), root ? 0644 : 0444); }},
-      {"directory not writable, so no journal",
-       [&] { return root ? chown(path.c_str(), 65534, 65534) : chmod(dir.c_str(), 0555); }},
+      {"file not writable", [&] { return chmod(path.c_str(), 0444); }},
+      {"directory not writable, so no journal", [&] { return chmod(dir.c_str(), 0555); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -360,16 +419,23 @@ TEST_F(StoreFileTest, AStoreTheUserCannotWriteIsReadOnly) {
       ASSERT_EQ(CreateKey(store, "SOFTWARE\\Cards", KEY_ALL_ACCESS, &key), 0);
       ASSERT_EQ(SetDword(store, key, "ShowIcon", 1), 0);
     }
-    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    // The place stays the reader's own: as root, the files become those of "nobody", who reads.
+    if (root) {
+      ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+      ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
     ASSERT_EQ(c.restrict(), 0);
     const std::string before = ReadAll(path);
     std::string report = InChild([&] { return ReadOnlyReport(path); });
+    ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
+    if (root) {
+      ASSERT_EQ(chown(dir.c_str(), 0, 0), 0);
+    }
     if (report == "cannot drop privileges") GTEST_SKIP() << report;
     EXPECT_EQ(report,
               "result=0 readonly=1 open-all=5/0 open-read=0 query=1 create-existing=0 "
               "create-new=5 set=5 delete-value=5 delete-key=5");
     EXPECT_EQ(ReadAll(path), before);
-    ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
   }
 }
 

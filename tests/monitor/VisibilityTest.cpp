@@ -105,6 +105,19 @@ TEST_F(IconCallback, DoubleClickWhileHiddenRedrawsPlacesAtTheRightEdgeShowsAndRa
   EXPECT_EQ(form().rect, (TwipsRect{12840, 8435, 2520, 2635}));
 }
 
+// A desktop that minimises the window anyway (show desktop, minimise all) leaves it out of sight
+// as much as hiding does, and it has no taskbar button to come back from.
+TEST_F(IconCallback, DoubleClickOnAMinimisedWindowBringsItBackAsAHiddenOne) {
+  ShowMinimised();
+  int draws = form().SurfaceNamed("Picture2").clsCount;
+  size_t mark = forms.log.size();
+  forms.IconMessage(kDoubleClick);
+  EXPECT_EQ(forms.Actions(mark), (Log{"WindowState 0", "Move 12840 8435 2520 2635", "Show",
+                                      "TopMost on", "SetFocus", "TopMost off"}));
+  EXPECT_EQ(form().SurfaceNamed("Picture2").clsCount, draws + 1);
+  EXPECT_EQ(form().windowState, WindowStates::vbNormal);
+}
+
 TEST_F(IconCallback, DoubleClickWhileVisibleOnlyRaises) {
   ShowFromIcon();
   int draws = form().SurfaceNamed("Picture2").clsCount;

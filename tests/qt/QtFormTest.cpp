@@ -29,7 +29,9 @@ TEST_F(QtFormTest, WindowIsAFixedToolWindowInTwipsBuiltHidden) {
   QtFormWindow& window = form->Window();
   EXPECT_EQ(window.windowTitle(), "Wirewatch");
   const Qt::WindowFlags flags = window.windowFlags();
-  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+  // An ordinary window to Qt, which would make a tool window a transient of its own (on X11 the
+  // window is a utility window, X11WindowState::Utility).
+  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);
   EXPECT_TRUE(flags & Qt::WindowTitleHint);
   EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
   EXPECT_FALSE(

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <set>
 
 #include "qt/forms/QtIconHandles.h"
@@ -30,7 +31,11 @@ TEST(QtImageListTest, HandlesAreStableAndUniqueAndNamePictures) {
     seen.insert(other.Picture(i));
     const QIcon* icon = handles.Find(list.Picture(i));
     ASSERT_NE(icon, nullptr) << i;
-    EXPECT_EQ(icon->availableSizes(), QList<QSize>{QSize(32, 32)}) << i;
+    QList<QSize> sizes = icon->availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    const QList<QSize> expected = {{16, 16}, {20, 20}, {22, 22}, {24, 24},
+                                   {32, 32}, {48, 48}, {64, 64}};
+    EXPECT_EQ(sizes, expected) << i;
   }
   EXPECT_EQ(seen.size(), 10u) << "unique within the process";
   EXPECT_EQ(handles.Find(0), nullptr);
@@ -47,6 +52,38 @@ TEST(QtImageListTest, HandlesAreStableAndUniqueAndNamePictures) {
     ADD_FAILURE() << "missing picture";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.Number(), 326);
+  }
+}
+
+// Every size is a picture of its own, handed out unscaled: at 64 px each pixel of the 32 px
+// picture doubled, at 48 px each of the 24 px one; no size has a colour its picture lacks (a
+// resampled picture would have blends of its neighbours).
+TEST(QtImageListTest, EverySizeIsItsOwnPictureUnscaled) {
+  auto runtime = MakeRuntime();
+  const QIcon icon = QtImageList::LoadIcon("4.png");
+  auto at = [&](int size) {
+    return icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+  };
+  const std::set<QRgb> palette = [&] {
+    std::set<QRgb> colours;
+    const QImage picture = at(32);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) colours.insert(picture.pixel(x, y));
+    return colours;
+  }();
+  for (int size : {16, 20, 22, 24, 32, 48, 64}) {
+    const QImage image = at(size);
+    ASSERT_EQ(image.size(), QSize(size, size)) << size;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x)
+        ASSERT_TRUE(palette.count(image.pixel(x, y)))
+            << size << " px at " << x << "," << y << ": " << std::hex << image.pixel(x, y);
+  }
+  for (const auto& [big, small] : {std::pair{64, 32}, std::pair{48, 24}}) {
+    const QImage large = at(big), half = at(small);
+    for (int y = 0; y < big; ++y)
+      for (int x = 0; x < big; ++x)
+        ASSERT_EQ(large.pixel(x, y), half.pixel(x / 2, y / 2)) << big << " px at " << x << "," << y;
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
@@ -216,6 +217,31 @@ TEST_F(QtLabelTest, FiguresDrawAsTheTextLayoutDrawsThem) {
     EXPECT_TRUE(drawn == expected) << '"' << c.Caption << "\" in \"" << c.Font.Name << "\" "
                                    << c.Font.Size << " aligned " << static_cast<int>(c.Align);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A screen reader finds each label as static text named by its caption, line breaks as line
+// feeds, following the caption; the window by its caption.
+TEST_F(QtLabelTest, AssistiveTechnologyReadsTheCaptions) {
+  Render(
+      {Small("lblRecv", {560, 1000, 1335, 255}, "1,234", Alignment::Right),
+       Small("lblType", {0, 0, 2355, 495}, "Local Area Network\r\n(100 Mbps)", Alignment::Center)});
+  QAccessibleInterface* recv = QAccessible::queryAccessibleInterface(&Label("lblRecv"));
+  ASSERT_NE(recv, nullptr);
+  EXPECT_EQ(recv->role(), QAccessible::StaticText);
+  EXPECT_EQ(recv->text(QAccessible::Name), "1,234");
+  Label("lblRecv").Caption("5,678,901");
+  EXPECT_EQ(recv->text(QAccessible::Name), "5,678,901");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&Label("lblType"))->text(QAccessible::Name),
+            "Local Area Network\n(100 Mbps)");
+  QAccessibleInterface* window =
+      QAccessible::queryAccessibleInterface(&static_cast<QtForm&>(*form).Window());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->role(), QAccessible::Window);
+  EXPECT_EQ(window->text(QAccessible::Name), QString::fromStdString(SmallLayout().Caption));
 }
 
 }  // namespace

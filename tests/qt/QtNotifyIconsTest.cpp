@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHelpEvent>
+#include <QTest>
 #include <cstring>
 
 #include "qt/desktop/QtStatusNotifierItem.h"
@@ -31,10 +32,12 @@ class QtNotifyIconsTest : public ::testing::Test {
   int32_t second = handles.Add(QIcon(QPixmap(16, 16)));
   bool tray = true;
   int trayAsked = 0;
-  bool host = false;  // a StatusNotifier host on the session bus
+  bool host = false;      // a StatusNotifier host on the session bus
+  bool menuHost = false;  // one that shows no item without a menu
   std::vector<std::pair<int32_t, uint32_t>> messages;
   QtNotifyIcons icons{handles, [this](int32_t hWnd, uint32_t m) { messages.emplace_back(hWnd, m); },
-                      [this] { return ++trayAsked, tray; }, [this] { return host; }};
+                      [this] { return ++trayAsked, tray; }, [this] { return host; },
+                      [this] { return menuHost; }};
 };
 
 TEST_F(QtNotifyIconsTest, AddModifyDeleteByWindowAndId) {
@@ -110,6 +113,63 @@ TEST_F(QtNotifyIconsTest, NoNotificationAreaFailsQuietly) {
   EXPECT_EQ(icons.ShellNotifyIcon(NIM_DELETE, &data), 0);
 }
 
+// A desktop that still has neither a host nor a tray a while after the icon came is told so, once
+// a run, with what gives it one (on GNOME, the AppIndicator extension); on one where a host or
+// a tray came meanwhile, or the icon went, nothing is said.
+TEST_F(QtNotifyIconsTest, NoNotificationAreaIsToldOnceWithItsFix) {
+  using Meanwhile = std::function<void(QtNotifyIcons&, NOTIFYICONDATA&)>;
+  const Meanwhile nothing = [](QtNotifyIcons&, NOTIFYICONDATA&) {};
+  struct Case {
+    const char* desktop;
+    Meanwhile meanwhile;
+    const char* told;  // a part of the line; null: nothing is said
+  };
+  const Case cases[] = {
+      {"ubuntu:GNOME", nothing, "on GNOME the AppIndicator extension gives it one"},
+      {"sway", nothing, "a StatusNotifier host or a system tray gives it one"},
+      {"GNOME",
+       [this](QtNotifyIcons& fresh, NOTIFYICONDATA&) {
+         host = true;
+         fresh.HostsMayHaveChanged();
+       },
+       nullptr},
+      {"GNOME",
+       [this](QtNotifyIcons& fresh, NOTIFYICONDATA&) {
+         tray = true;
+         fresh.TrayMayHaveChanged();
+       },
+       nullptr},
+      {"GNOME",
+       [](QtNotifyIcons& fresh, NOTIFYICONDATA& data) { fresh.ShellNotifyIcon(NIM_DELETE, &data); },
+       nullptr},
+  };
+  const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+  for (const Case& c : cases) {
+    tray = false;
+    host = false;
+    QtNotifyIcons fresh(
+        handles, {}, [this] { return tray; }, [this] { return host; });
+    QStringList told;
+    fresh.TellWith([&told](const QString& line) { told << line; }, 50);
+    qputenv("XDG_CURRENT_DESKTOP", c.desktop);
+    NOTIFYICONDATA data = NotifyIconRecord(7, first, "tip");
+    fresh.ShellNotifyIcon(NIM_ADD, &data);
+    c.meanwhile(fresh, data);
+    QTest::qWait(200);
+    if (!c.told) {
+      EXPECT_TRUE(told.isEmpty()) << c.desktop << ": " << told.join(" | ").toStdString();
+      continue;
+    }
+    fresh.ShellNotifyIcon(NIM_DELETE, &data);
+    fresh.ShellNotifyIcon(NIM_ADD, &data);
+    QTest::qWait(200);
+    ASSERT_EQ(told.size(), 1) << c.desktop << ": " << told.join(" | ").toStdString();
+    EXPECT_TRUE(told[0].contains(c.told)) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("the icon shows as soon as one comes")) << told[0].toStdString();
+  }
+  qputenv("XDG_CURRENT_DESKTOP", desktop);
+}
+
 // Asking is dear on a desktop session: the answer is kept until the tray may have come or gone.
 TEST_F(QtNotifyIconsTest, WhetherATrayIsThereIsAskedAgainOnlyAfterAChange) {
   NOTIFYICONDATA data = NotifyIconRecord(7, first, "tip");
@@ -169,6 +229,15 @@ TEST_F(QtNotifyIconsTest, IconsMoveBetweenTrayAndHostAsHostsComeAndGo) {
   EXPECT_EQ(item->IconPixmap()[0].width, 32);
   icons.HostsMayHaveChanged();
   EXPECT_EQ(icons.FindItem(7, 1), item) << "no change, no new item";
+  EXPECT_FALSE(item->HasMenu());
+  menuHost = true;  // GNOME's extension took the watcher over
+  icons.HostsMayHaveChanged();
+  item = icons.FindItem(7, 1);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->HasMenu());
+  EXPECT_EQ(item->ToolTip().title, "three\nfour");
+  EXPECT_EQ(item->IconPixmap()[0].width, 32);
+  menuHost = false;
 
   host = false;
   icons.HostsMayHaveChanged();

@@ -124,17 +124,36 @@ class X11RuntimeTest : public ::testing::Test {
   std::unique_ptr<Form> form;
 };
 
-TEST_F(X11RuntimeTest, WindowStaysOutOfTheTaskbar) {
-  form->Show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Window().windowHandle()));
-  EXPECT_NE(WindowState(Window().winId()).find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos)
-      << WindowState(Window().winId());
-  form->Hide();
-  QTest::qWait(100);
-  form->Show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Window().windowHandle()));
-  EXPECT_NE(WindowState(Window().winId()).find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos)
-      << "again after hiding";
+std::string MotifHints(WId id) {
+  return Output("xprop", {"-id", QString::number(id), "_MOTIF_WM_HINTS"});
+}
+
+// Shown, raised to the top and back, hidden, three times: the native window is the one made at
+// the start, and from each show to the next it keeps the states and hints that keep it out of
+// the taskbar and the pager and give its frame a caption and nothing else (functions: move
+// only; decorations: border and title), a utility window that is no one's transient.
+TEST_F(X11RuntimeTest, TheSameWindowKeepsItsStatesAndHintsFromShowToShow) {
+  const WId id = Window().winId();
+  SetWindowPosFn setWindowPos = runtime->WindowPosFunction();
+  const uint32_t keep = WindowPos::SWP_NOMOVE | WindowPos::SWP_NOSIZE;
+  for (const char* round : {"first show", "second show", "third show"}) {
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window().windowHandle())) << round;
+    EXPECT_EQ(Window().windowHandle()->winId(), id) << round << ": another native window";
+    const std::string states = WindowState(id);
+    EXPECT_NE(states.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << round << states;
+    EXPECT_NE(states.find("_NET_WM_STATE_SKIP_PAGER"), std::string::npos) << round << states;
+    EXPECT_NE(MotifHints(id).find("= 0x3, 0x4, 0xa, 0x0, 0x0"), std::string::npos)
+        << round << ": " << MotifHints(id);
+    const std::string type =
+        Output("xprop", {"-id", QString::number(id), "_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR"});
+    EXPECT_NE(type.find("= _NET_WM_WINDOW_TYPE_UTILITY\n"), std::string::npos) << round << type;
+    EXPECT_NE(type.find("WM_TRANSIENT_FOR:  not found"), std::string::npos) << round << type;
+    setWindowPos(form->hWnd(), WindowPos::HWND_TOPMOST, 0, 0, 0, 0, keep);
+    setWindowPos(form->hWnd(), WindowPos::HWND_NOTOPMOST, 0, 0, 0, 0, keep);
+    form->Hide();
+    QTest::qWait(100);
+  }
 }
 
 TEST_F(X11RuntimeTest, TopmostIsSetAndClearedOnTheSameWindow) {
@@ -163,14 +182,12 @@ TEST_F(X11RuntimeTest, TopmostIsSetAndClearedOnTheSameWindow) {
   if (managed) {
     EXPECT_TRUE(WaitFor(hasAbove)) << WindowState(id);
   }
-  EXPECT_TRUE(Window().windowHandle()->flags() & Qt::WindowStaysOnTopHint);
   setWindowPos(form->hWnd(), WindowPos::HWND_NOTOPMOST, 0, 0, 0, 0, keep);
   EXPECT_TRUE(asked(0)) << "_NET_WM_STATE_ABOVE removed";
   if (managed) {
     EXPECT_TRUE(WaitFor([&] { return !hasAbove(); })) << WindowState(id);
   }
-  EXPECT_FALSE(Window().windowHandle()->flags() & Qt::WindowStaysOnTopHint);
-  EXPECT_EQ(Window().winId(), id);
+  EXPECT_EQ(Window().windowHandle()->winId(), id);
   EXPECT_TRUE(form->Visible());
   // The X server still knows the same window, mapped where it was.
   const std::string info = Output("xwininfo", {"-id", QString::number(id)});

@@ -80,7 +80,7 @@ class LiveMonitor {
   LiveMonitor() {
     main_ = std::make_unique<Main>(MainPlatform{.forms = forms,
                                                 .getIfTable = table_.Function(),
-                                                .readCounters = {},
+                                                .readCounters = table_.CountersFunction(),
                                                 .shellNotifyIcon = shell_.Fn(),
                                                 .setWindowPos = windowPos_.Fn(),
                                                 .registry = registry_,

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -130,16 +131,28 @@ class FakeForm : public FormBase<std::string> {
   std::string formName_;
 };
 
+// The primary screen, in pixels of the desktop; the work area is the whole screen unless a test
+// reserves a part of it.
 class FakeScreen : public Screen {
  public:
   int32_t Width() const override { return widthPx * twipsPerPixel; }
   int32_t Height() const override { return heightPx * twipsPerPixel; }
   int32_t TwipsPerPixelX() const override { return twipsPerPixel; }
   int32_t TwipsPerPixelY() const override { return twipsPerPixel; }
+  int32_t Left() const override { return leftPx * twipsPerPixel; }
+  int32_t Top() const override { return topPx * twipsPerPixel; }
+  TwipsRect WorkArea() const override {
+    const TwipsRect px = workAreaPx.value_or(TwipsRect{leftPx, topPx, widthPx, heightPx});
+    return TwipsRect{px.Left * twipsPerPixel, px.Top * twipsPerPixel, px.Width * twipsPerPixel,
+                     px.Height * twipsPerPixel};
+  }
 
+  int32_t leftPx = 0;
+  int32_t topPx = 0;
   int32_t widthPx = 1024;
   int32_t heightPx = 768;
   int32_t twipsPerPixel = 15;
+  std::optional<TwipsRect> workAreaPx;  // in pixels
 };
 
 class FakeForms : public FormsRuntime {

@@ -35,10 +35,8 @@ class ScriptedKernel {
   };
   std::vector<Link> links;
   // Answers in place of the model's for request `type` with sequence `seq`; none keeps the
-  // model's. Called on the kernel's threads, one request at a time: each of a datagram's.
+  // model's. Called on the kernel's threads, one request at a time.
   std::function<std::optional<Datagrams>(uint16_t type, uint32_t seq)> answer;
-  // The same for RTM_GETSTATS of one link (no NLM_F_DUMP), in place of `answer`.
-  std::function<std::optional<Datagrams>(uint32_t seq)> answerOne;
 
   ~ScriptedKernel() {
     for (int fd : peers_) shutdown(fd, SHUT_RDWR);
@@ -59,25 +57,14 @@ class ScriptedKernel {
 
   // A change of the first link announced to every socket subscribed to the link group, as the
   // kernel announces one: a notification, sequence number 0, among whatever else it sends.
-  void Announce() {
-    ifinfomsg info{};
-    info.ifi_index = links.empty() ? 1 : links[0].index;
-    NetlinkMessage m(RTM_NEWLINK, 0, 0);
-    m.Append(info);
-    const auto bytes = m.Bytes();
-    std::lock_guard lock(mutex_);
-    for (int fd : subscribed_) (void)send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-  }
+  void Announce() { Announce(RTM_NEWLINK, links.empty() ? 1 : links[0].index); }
+  // The deletion of the link at `index`, announced so.
+  void AnnounceDeleted(int32_t index) { Announce(RTM_DELLINK, index); }
 
   // The types of the requests so far, in order.
   std::vector<uint16_t> Requests() {
     std::lock_guard lock(mutex_);
     return requests_;
-  }
-  // The links asked for one by one (RTM_GETSTATS without NLM_F_DUMP) so far, in order.
-  std::vector<int32_t> Asked() {
-    std::lock_guard lock(mutex_);
-    return asked_;
   }
 
   // The model's answer to a dump of `type`: one message per link, then the end of the dump.
@@ -90,13 +77,6 @@ class ScriptedKernel {
     auto done = Done(seq, 0);
     datagram.insert(datagram.end(), done.begin(), done.end());
     return {datagram};
-  }
-
-  // The model's answer to RTM_GETSTATS for the link `index` alone: its statistics, or ENODEV.
-  Datagrams ModelOf(int32_t index, uint32_t seq) const {
-    for (const Link& link : links)
-      if (link.index == index) return {NewStats(link, seq, 0)};
-    return {Error(seq, -ENODEV)};
   }
 
   static std::vector<uint8_t> Done(uint32_t seq, int32_t error) {
@@ -114,6 +94,16 @@ class ScriptedKernel {
   }
 
  private:
+  void Announce(uint16_t type, int32_t index) {
+    ifinfomsg info{};
+    info.ifi_index = index;
+    NetlinkMessage m(type, 0, 0);
+    m.Append(info);
+    const auto bytes = m.Bytes();
+    std::lock_guard lock(mutex_);
+    for (int fd : subscribed_) (void)send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  }
+
   static rtnl_link_stats64 Stats(const Link& link) {
     rtnl_link_stats64 s{};
     s.rx_bytes = link.inOctets;
@@ -136,11 +126,10 @@ class ScriptedKernel {
     return m.Bytes();
   }
 
-  static std::vector<uint8_t> NewStats(const Link& link, uint32_t seq,
-                                       uint16_t flags = NLM_F_MULTI) {
+  static std::vector<uint8_t> NewStats(const Link& link, uint32_t seq) {
     if_stats_msg header{};
     header.ifindex = static_cast<uint32_t>(link.index);
-    NetlinkMessage m(RTM_NEWSTATS, flags, seq);
+    NetlinkMessage m(RTM_NEWSTATS, NLM_F_MULTI, seq);
     m.Append(header);
     m.Value(IFLA_STATS_LINK_64, Stats(link));
     return m.Bytes();
@@ -155,30 +144,23 @@ class ScriptedKernel {
         nlmsghdr h;
         std::memcpy(&h, request.data() + at, sizeof h);
         if (h.nlmsg_len < sizeof h) return;
-        for (const auto& d : AnswerTo(h, request.data() + at + NLMSG_HDRLEN))
+        for (const auto& d : AnswerTo(h))
           if (send(peer, d.data(), d.size(), MSG_NOSIGNAL) < 0) return;
         at += NLMSG_ALIGN(h.nlmsg_len);
       }
     }
   }
 
-  Datagrams AnswerTo(const nlmsghdr& h, const uint8_t* payload) {
+  Datagrams AnswerTo(const nlmsghdr& h) {
     std::lock_guard lock(mutex_);
     requests_.push_back(h.nlmsg_type);
-    const bool one = h.nlmsg_type == RTM_GETSTATS && !(h.nlmsg_flags & NLM_F_DUMP);
-    if_stats_msg asked{};
-    if (one) std::memcpy(&asked, payload, sizeof asked);
-    if (one) asked_.push_back(static_cast<int32_t>(asked.ifindex));
-    auto scripted = one ? (answerOne ? answerOne(h.nlmsg_seq) : std::nullopt)
-                        : (answer ? answer(h.nlmsg_type, h.nlmsg_seq) : std::nullopt);
+    auto scripted = answer ? answer(h.nlmsg_type, h.nlmsg_seq) : std::nullopt;
     if (scripted) return *scripted;
-    if (one) return ModelOf(static_cast<int32_t>(asked.ifindex), h.nlmsg_seq);
     return Model(h.nlmsg_type, h.nlmsg_seq);
   }
 
   std::mutex mutex_;
   std::vector<uint16_t> requests_;
-  std::vector<int32_t> asked_;
   std::vector<int> peers_;
   std::vector<int> subscribed_;
   std::vector<std::thread> threads_;

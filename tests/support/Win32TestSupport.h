@@ -21,11 +21,15 @@ std::string WithoutDisplay();
     if (const std::string why = WithoutDisplay(); !why.empty()) GTEST_SKIP() << why; \
   } while (0)
 
+// Shell_NotifyIconA for the tests' run time: it notes the message of every call and succeeds.
+int __stdcall TestShell(unsigned long dwMessage, void* lpData);
+std::vector<unsigned long>& TestShellCalls();
+
 class Win32FormTestBase : public ::testing::Test {
  protected:
   void SetUp() override { SKIP_WITHOUT_DISPLAY(); }
 
-  Win32FormsRuntime runtime{"WirewatchTest"};
+  Win32FormsRuntime runtime{"WirewatchTest", TestShell};
   RecordingSink sink;
 
   std::unique_ptr<Win32Form> Make(const FormLayout& layout);

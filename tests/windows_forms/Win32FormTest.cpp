@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "support/Win32TestSupport.h"
 #include "windows/forms/NativeWindowPos.h"
+#include "windows/forms/Win32Icons.h"
 #include "windows/forms/Win32Screen.h"
 #include "windows/forms/Win32SingleInstance.h"
 
@@ -90,7 +93,16 @@ TEST_F(Win32FormTest, ImageListHandlesAreTheProgramsIcons) {
     EXPECT_EQ(bitmap.bmWidth, 32) << "image " << i;
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
+    // The notification area gets the picture made at its own size, the same handle each time.
+    const int32_t small = Win32Icons::ForNotificationArea(images.Picture(i));
+    EXPECT_EQ(Win32Icons::ForNotificationArea(images.Picture(i)), small) << "image " << i;
+    ASSERT_TRUE(GetIconInfo(reinterpret_cast<HICON>(static_cast<intptr_t>(small)), &info));
+    GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
+    EXPECT_EQ(bitmap.bmWidth, GetSystemMetrics(SM_CXSMICON)) << "image " << i;
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
   }
+  EXPECT_EQ(Win32Icons::ForNotificationArea(0x2345), 0x2345) << "none of the program's";
 }
 
 // Modal for the program's windows, whose timers go on; a box without a title has the program's.
@@ -125,12 +137,20 @@ TEST_F(Win32FormTest, IconCallbackIsAMouseMoveWithTheMessageAsX) {
   EXPECT_EQ(sink.events[0].args.Y, 0.0f);
 }
 
-TEST_F(Win32FormTest, TaskbarCreatedReachesTheRunTime) {
+// The run time keeps the program's icons: it adds them again when Explorer announces a new
+// notification area, and removes them when the program ends; after that nothing comes back.
+TEST_F(Win32FormTest, TheRunTimeAddsItsIconsAgainAndRemovesThemAtTheEnd) {
   auto form = MakeMain();
-  int created = 0;
-  runtime.OnTaskbarCreated([&created] { ++created; });
-  SendMessageA(form->Handle(), RegisterWindowMessageA("TaskbarCreated"), 0, 0);
-  EXPECT_EQ(created, 1);
+  std::array<uint8_t, 88> record{};  // the platform's NOTIFYICONDATA, which <windows.h> hides
+  record[0] = 88;
+  constexpr unsigned long kAdd = 0, kDelete = 2;
+  TestShellCalls().clear();
+  runtime.NotifyIcons().Notify(kAdd, record.data());
+  const UINT created = RegisterWindowMessageA("TaskbarCreated");
+  SendMessageA(form->Handle(), created, 0, 0);
+  runtime.End();
+  SendMessageA(form->Handle(), created, 0, 0);
+  EXPECT_EQ(TestShellCalls(), (std::vector<unsigned long>{kAdd, kAdd, kDelete}));
 }
 
 TEST_F(Win32FormTest, TopmostSwitchOnAndOffAndAGoneWindow) {

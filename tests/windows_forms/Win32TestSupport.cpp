@@ -9,6 +9,16 @@ std::string WithoutDisplay() {
   return display && *display ? "" : "no X display for Wine's windows";
 }
 
+int __stdcall TestShell(unsigned long dwMessage, void*) {
+  TestShellCalls().push_back(dwMessage);
+  return 1;
+}
+
+std::vector<unsigned long>& TestShellCalls() {
+  static std::vector<unsigned long> calls;
+  return calls;
+}
+
 std::unique_ptr<Win32Form> Win32FormTestBase::Make(const FormLayout& layout) {
   auto form = runtime.CreateForm(layout, sink);
   return std::unique_ptr<Win32Form>(static_cast<Win32Form*>(form.release()));

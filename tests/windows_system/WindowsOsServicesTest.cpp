@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,15 +72,23 @@ TEST_F(WindowsOsServicesTest, ResourceBytesAreTheEmbeddedFileExactly) {
   EXPECT_EQ(ErrorOf([&] { os.LoadResData("DEVCON.EXE", "OTHER"); }), 326);
 }
 
-// Each picture of resources/ICON is an icon of one 32 x 32 image under its file name: its group
-// (type 14) is an icon directory of one entry.
-TEST_F(WindowsOsServicesTest, ThePicturesAreIconResources) {
+// Each picture of resources/ICON is an icon under its file name with an image of each size that
+// Windows draws icons at (16, 20, 24 and 32 px the small icon at 100 to 200 %, 48 the large one
+// at 150 %), and the 22 and 64 px ones: its group (type 14) is an icon directory of seven
+// entries, 14 bytes each after the 6 of its head.
+TEST_F(WindowsOsServicesTest, ThePicturesAreIconResourcesOfEverySize) {
   for (const char* name : {"1.png", "2.png", "3.png", "4.png", "5.png"}) {
     SCOPED_TRACE(name);
     std::vector<uint8_t> group = os.LoadResData(name, "#14");
-    ASSERT_EQ(group.size(), 20u);
-    EXPECT_EQ(std::vector<uint8_t>(group.begin(), group.begin() + 8),
-              (std::vector<uint8_t>{0, 0, 1, 0, 1, 0, 32, 32}));
+    ASSERT_EQ(group.size(), 6u + 7 * 14);
+    EXPECT_EQ(std::vector<uint8_t>(group.begin(), group.begin() + 6),
+              (std::vector<uint8_t>{0, 0, 1, 0, 7, 0}));
+    std::set<int> sizes;
+    for (size_t entry = 6; entry < group.size(); entry += 14) {
+      EXPECT_EQ(group[entry], group[entry + 1]) << "square";
+      sizes.insert(group[entry]);
+    }
+    EXPECT_EQ(sizes, (std::set<int>{16, 20, 22, 24, 32, 48, 64}));
   }
 }
 

@@ -122,27 +122,16 @@ void Win32Form::WindowState(int32_t state) {
 TwipsRect Win32Form::Rect() const {
   RECT frame;
   GetWindowRect(Handle(), &frame);
-  const Win32Screen& screen = runtime_.Pixels();
-  auto pick = [](LONG now, LONG asked, int32_t askedTwips, int32_t nowTwips) {
-    return now == asked ? askedTwips : nowTwips;
-  };
-  const RECT& asked = outer_.pixels;
-  const LONG width = frame.right - frame.left, height = frame.bottom - frame.top;
-  return TwipsRect{
-      pick(frame.left, asked.left, outer_.twips.Left, screen.TwipsX(frame.left)),
-      pick(frame.top, asked.top, outer_.twips.Top, screen.TwipsY(frame.top)),
-      pick(width, asked.right - asked.left, outer_.twips.Width, screen.TwipsX(width)),
-      pick(height, asked.bottom - asked.top, outer_.twips.Height, screen.TwipsY(height))};
+  return outer_.Reported(
+      PixelRect{frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top},
+      runtime_.Pixels().Scale());
 }
 
 void Win32Form::Move(int32_t left, int32_t top, int32_t width, int32_t height) {
   if (width < 0 || height < 0) Raise(ErrorNumber::InvalidProcedureCall);
-  const Win32Screen& screen = runtime_.Pixels();
-  const int x = screen.PixelsX(left), y = screen.PixelsY(top);
-  outer_ = OuterRect{TwipsRect{left, top, width, height},
-                     RECT{x, y, x + screen.PixelsX(width), y + screen.PixelsY(height)}};
-  SetWindowPos(Handle(), nullptr, x, y, screen.PixelsX(width), screen.PixelsY(height),
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  outer_ = OuterRect(TwipsRect{left, top, width, height}, runtime_.Pixels().Scale());
+  const PixelRect& px = outer_.Pixels();
+  SetWindowPos(Handle(), nullptr, px.X, px.Y, px.Width, px.Height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Form::SetFocus() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "forms/FormBase.h"
+#include "forms/OuterRect.h"
 #include "platform/Forms.h"
 #include "windows/Win32.h"
 #include "windows/forms/Win32Container.h"
@@ -43,17 +44,10 @@ class Win32Form : public Win32Window, public FormBase<Win32Container> {
   void Unloaded() override;
 
  private:
-  // The outer rectangle last asked for, in both units: while the window still has those
-  // pixels, Rect reports the twips asked for instead of the rounded-down pixels.
-  struct OuterRect {
-    TwipsRect twips;
-    RECT pixels{};
-  };
-
   void Paint();
 
   Win32FormsRuntime& runtime_;
-  OuterRect outer_;
+  OuterRect outer_;  // the outer rectangle last asked for
 
   std::unique_ptr<Win32Container> labels_;
   std::vector<std::unique_ptr<Win32PictureBox>> pictures_;

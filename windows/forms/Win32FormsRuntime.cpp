@@ -31,11 +31,12 @@ void AllowFromExplorer(HWND window, UINT message) {
 
 }  // namespace
 
-Win32FormsRuntime::Win32FormsRuntime(std::string programName)
+Win32FormsRuntime::Win32FormsRuntime(std::string programName, ShellNotify::NativeFn shell)
     : programName_(std::move(programName)),
       screen_(std::make_unique<Win32Screen>()),
       fonts_(std::make_unique<Win32Fonts>()),
       instance_(std::make_unique<Win32SingleInstance>(programName_ + ".SingleInstance")),
+      notifyIcons_(Win32ShellIcons::Make(shell)),
       // The separator is read once; asking the locale on every tick gives the same answer.
       groupSeparator_(LocaleText(LOCALE_STHOUSAND)),
       taskbarCreatedMessage_(RegisterWindowMessageA("TaskbarCreated")) {}
@@ -86,7 +87,7 @@ void Win32FormsRuntime::End() {
     form->StopTimers();
     form->Hide();
   }
-  if (ended_callback_) ended_callback_();
+  notifyIcons_->RemoveAll();
   PostQuitMessage(0);
 }
 
@@ -122,8 +123,10 @@ const Screen& Win32FormsRuntime::ScreenInfo() const {
   return *screen_;
 }
 
+// The icon comes back with a notification area that Explorer starts again, or that comes after
+// the program.
 void Win32FormsRuntime::TaskbarCreated() {
-  if (!ended_ && taskbarCreated_) taskbarCreated_();
+  if (!ended_) notifyIcons_->AddAgain();
 }
 
 void Win32FormsRuntime::Unregister(Win32Form& form) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/Forms.h"
+#include "windows/forms/ShellNotify.h"
+#include "windows/forms/Win32ShellIcons.h"
 
 class Win32Fonts;
 class Win32Form;
@@ -13,14 +15,16 @@ class Win32Screen;
 class Win32SingleInstance;
 
 // The forms run time on USER32 and GDI32: the screen, the fonts, the message loop, the message
-// box and the single-instance test. Forms are owned by their creator and must go before the run
-// time. The notification icons and the topmost switch are the shell's and the window manager's
-// own functions (Win32NotifyIcons, Win32WindowPos); this run time tells the icons when the
-// notification area comes back and when the program ends.
+// box, the single-instance test and the notification icons, which it adds again when the
+// notification area comes back and removes when the program ends. Forms are owned by their
+// creator and must go before the run time. The topmost switch is the window manager's own
+// function (Win32WindowPos).
 class Win32FormsRuntime : public FormsRuntime {
  public:
-  // `programName` names the single-instance mutex and titles message boxes without a title.
-  explicit Win32FormsRuntime(std::string programName = "Wirewatch");
+  // `programName` names the single-instance mutex and titles message boxes without a title;
+  // `shell` stands in for Shell_NotifyIconA (tests).
+  explicit Win32FormsRuntime(std::string programName = "Wirewatch",
+                             ShellNotify::NativeFn shell = nullptr);
   ~Win32FormsRuntime() override;
   Win32FormsRuntime(const Win32FormsRuntime&) = delete;
   Win32FormsRuntime& operator=(const Win32FormsRuntime&) = delete;
@@ -34,10 +38,8 @@ class Win32FormsRuntime : public FormsRuntime {
   std::string DigitGroupSeparator() const override;
   const Screen& ScreenInfo() const override;
 
-  // Called when Explorer announces a new notification area ("TaskbarCreated").
-  void OnTaskbarCreated(std::function<void()> created) { taskbarCreated_ = std::move(created); }
-  // Called once when the program ends.
-  void OnEnd(std::function<void()> ended) { ended_callback_ = std::move(ended); }
+  // The program's notification icons; they live as long as the run time.
+  Win32ShellIcons& NotifyIcons() { return *notifyIcons_; }
 
   // For the run time's own classes.
   bool Ended() const { return ended_; }
@@ -54,10 +56,9 @@ class Win32FormsRuntime : public FormsRuntime {
   std::unique_ptr<Win32Screen> screen_;
   std::unique_ptr<Win32Fonts> fonts_;
   std::unique_ptr<Win32SingleInstance> instance_;
+  std::unique_ptr<Win32ShellIcons> notifyIcons_;
   std::vector<Win32Form*> forms_;
   std::string groupSeparator_;
-  std::function<void()> taskbarCreated_;
-  std::function<void()> ended_callback_;
   unsigned taskbarCreatedMessage_ = 0;
   bool ended_ = false;
   bool running_ = false;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "windows/forms/Win32Icons.h"
+
 using namespace NotifyIcon;
 
 int32_t Win32NotifyIcons::ShellNotifyIcon(uint32_t dwMessage, const NOTIFYICONDATA* lpData) {
@@ -10,7 +12,7 @@ int32_t Win32NotifyIcons::ShellNotifyIcon(uint32_t dwMessage, const NOTIFYICONDA
   auto found = icons_.find(key);
   switch (dwMessage) {
     case NIM_ADD: {
-      const int32_t result = ShellNotify::Send(dwMessage, lpData, native_);
+      const int32_t result = Send(dwMessage, *lpData);
       // Kept even when the shell refused it: a notification area that is missing now may
       // come later and announce itself.
       icons_[key] = Icon{*lpData, result};
@@ -25,7 +27,14 @@ int32_t Win32NotifyIcons::ShellNotifyIcon(uint32_t dwMessage, const NOTIFYICONDA
     default:
       break;
   }
-  return ShellNotify::Send(dwMessage, lpData, native_);
+  return Send(dwMessage, *lpData);
+}
+
+// The shell draws the icon at its small size: it gets the picture made at that size.
+int32_t Win32NotifyIcons::Send(uint32_t dwMessage, const NOTIFYICONDATA& data) const {
+  NOTIFYICONDATA sent = data;
+  if (sent.uFlags & NIF_ICON) sent.hIcon = Win32Icons::ForNotificationArea(sent.hIcon);
+  return ShellNotify::Send(dwMessage, &sent, native_);
 }
 
 // Nothing changed, nothing sent: the answer is the one the shell gave last.
@@ -34,7 +43,7 @@ int32_t Win32NotifyIcons::Modify(Icon& icon, const NOTIFYICONDATA& change) {
   sent.uFlags &= ~Unchanged(icon.data, change);
   Merge(icon.data, change);
   if (sent.uFlags == 0) return icon.result;
-  icon.result = ShellNotify::Send(NIM_MODIFY, &sent, native_);
+  icon.result = Send(NIM_MODIFY, sent);
   return icon.result;
 }
 
@@ -63,10 +72,10 @@ ShellNotifyIconFn Win32NotifyIcons::Function() {
 }
 
 void Win32NotifyIcons::AddAgain() {
-  for (auto& [key, icon] : icons_) icon.result = ShellNotify::Send(NIM_ADD, &icon.data, native_);
+  for (auto& [key, icon] : icons_) icon.result = Send(NIM_ADD, icon.data);
 }
 
 void Win32NotifyIcons::RemoveAll() {
-  for (const auto& [key, icon] : icons_) ShellNotify::Send(NIM_DELETE, &icon.data, native_);
+  for (const auto& [key, icon] : icons_) Send(NIM_DELETE, icon.data);
   icons_.clear();
 }

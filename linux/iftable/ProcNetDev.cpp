@@ -1,14 +1,10 @@
-#include "linux/iftable/ProcNetDevCounters.h"
+#include "linux/iftable/ProcNetDev.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-
-#include "linux/iftable/LinkRow.h"
-#include "platform/IfTable.h"
-#include "runtime/LittleEndian.h"
 
 namespace {
 
@@ -17,37 +13,35 @@ constexpr size_t kFirstBytes = 8192;
 // and stops short of that only where the lines end: a read that came back shorter than a page
 // by more than the longest line (a name and sixteen 20-digit numbers) was the last, which spares
 // the read that would find the end. Should a kernel ever stop earlier, the lines missing make
-// the links differ from the rows, and the table reads them from rtnetlink instead.
+// the links differ from the rows, and the table reads them from rtnetlink instead. Together with
+// the link of each line remembered (LinkSnapshot::TakeCounters), this took a hidden minute with
+// loopback only from 0.0110 s to 0.0098 s in one run of bench/footprint.sh: hardly more than
+// two copies of one build differ by, but always in its favour, for no more than these lines.
 constexpr size_t kPage = 4096;
 constexpr size_t kLongestLine = 16 + 16 * 21 + 1;
 
 }  // namespace
 
-ProcNetDevCounters::ProcNetDevCounters(std::string path)
-    : path_(std::move(path)), text_(kFirstBytes) {}
+ProcNetDev::ProcNetDev(std::string path)
+    : path_(std::move(path)), fd_(open(path_.c_str(), O_RDONLY | O_CLOEXEC)), text_(kFirstBytes) {}
 
-ProcNetDevCounters::~ProcNetDevCounters() {
+ProcNetDev::~ProcNetDev() {
   Close();
 }
 
-void ProcNetDevCounters::Close() {
+void ProcNetDev::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
 }
 
-bool ProcNetDevCounters::Update(LinkSnapshot& snapshot) {
-  if (!Fill() || !Parse(snapshot)) return false;
-  uint8_t* rows = snapshot.table.data() + IfTable::kHeaderSize;
-  for (auto& [row, counters] : read_) {
-    uint8_t* at = rows + IfTable::kRowSize * row;
-    counters.inUnknownProtos = LittleEndian::Get32(at + IfTable::kInUnknownProtos);
-    LinkRow::Counters(at, counters);
-  }
+bool ProcNetDev::Read() {
+  if (!Fill()) return false;
+  Parse();
   return true;
 }
 
 // A kernel file tells its length only by being read to its end; each read gives about a page.
-bool ProcNetDevCounters::Fill() {
+bool ProcNetDev::Fill() {
   if (fd_ < 0) fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return false;
   length_ = 0;
@@ -67,8 +61,8 @@ bool ProcNetDevCounters::Fill() {
 }
 
 // "  name: counters" after two lines of headings; interface names hold no ':' and no space.
-bool ProcNetDevCounters::Parse(const LinkSnapshot& snapshot) {
-  read_.clear();
+void ProcNetDev::Parse() {
+  lines_.clear();
   std::string_view text(text_.data(), length_);
   size_t lines = 0;
   for (size_t at = 0; at < text.size();) {
@@ -80,24 +74,6 @@ bool ProcNetDevCounters::Parse(const LinkSnapshot& snapshot) {
     size_t start = line.find_first_not_of(' ');
     if (colon == std::string_view::npos || start >= colon) continue;
     auto counters = LinkCounters::FromProcNetDev(line.substr(colon + 1));
-    if (!counters) continue;  // as ReadProcNetDev leaves it out
-    auto row = RowOf(line.substr(start, colon - start), read_.size(), snapshot);
-    if (!row) return false;
-    read_.emplace_back(*row, *counters);
+    if (counters) lines_.push_back({line.substr(start, colon - start), *counters});
   }
-  // Names are unique in a namespace: as many lines as rows, each of a row, are every row.
-  return read_.size() == snapshot.names.size();
-}
-
-std::optional<size_t> ProcNetDevCounters::RowOf(std::string_view name, size_t line,
-                                                const LinkSnapshot& snapshot) {
-  const auto& names = snapshot.names;
-  if (line < rowOfLine_.size() && rowOfLine_[line] < names.size() &&
-      names[rowOfLine_[line]] == name)
-    return rowOfLine_[line];
-  auto found = std::find(names.begin(), names.end(), name);
-  if (found == names.end()) return std::nullopt;
-  if (rowOfLine_.size() <= line) rowOfLine_.resize(line + 1);
-  rowOfLine_[line] = static_cast<size_t>(found - names.begin());
-  return rowOfLine_[line];
 }
