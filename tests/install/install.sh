@@ -119,13 +119,15 @@ files)
   ok "the README's switch-off makes a valid hidden entry named as the system's"
 
   # The README's removal of an install without a package leaves nothing of it behind.
-  removal=$(grep -oF "xargs -d '\\n' sudo rm -f < build/release/install_manifest.txt" "$src/README.md")
+  # As the README gives it, for the prefix /usr of its build; here for the test's own.
+  removal=$(grep -oE "xargs -d '\\\\n' sudo rm -f < build/release/install_manifest.txt[^\`]*" "$src/README.md")
   [ -n "$removal" ] || fail "the README has no removal command for cmake --install"
-  removal=${removal/sudo /}
-  bash -e -c "${removal/build\/release/$build}" || fail "the removal failed: $removal"
-  left=$(find "$prefix" -type f)
+  removal=${removal//sudo /}
+  removal=${removal//build\/release/$build}
+  bash -e -c "${removal// \/usr\// $prefix/}" || fail "the removal failed: $removal"
+  left=$(find "$prefix" -path '*wirewatch*')
   [ -z "$left" ] || fail "the removal left: $left"
-  ok "the install manifest removes every installed file"
+  ok "the README's removal through the install manifest leaves no file or folder of the program"
   ;;
 installed_program)
   need_desktop

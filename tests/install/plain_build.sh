@@ -14,7 +14,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The README's commands, word for word.
-packages_line="    sudo apt install cmake ninja-build g++ pkg-config qt6-base-dev libsqlite3-dev dpkg-dev file"
+packages_line="    sudo apt install git cmake ninja-build g++ pkg-config qt6-base-dev libsqlite3-dev dpkg-dev file"
 commands=(
   "cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr"
   "cmake --build build/release --target package"
