@@ -435,14 +435,9 @@ two_screens_rounds() {
   done
   ok "primary at $primary: the same window from show to show, out of the taskbar and pager"
 }
-# The extension drops and takes back the item at times (the program announces it again): it is
-# called by the name it holds on the bus, which stays.
+# Called on the program's own connection, as its host calls it.
 gnome_activate_shows() {  # gnome_activate_shows [RATIO]
-  local name
-  name=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.ListNames | grep -o "org.kde.StatusNotifierItem-$monitor-[A-Za-z0-9_]*" | head -n 1)
-  gdbus call --session --dest "$name" --object-path /StatusNotifierItem \
-    --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null || fail "Activate was not answered"
+  item_call "$monitor" org.kde.StatusNotifierItem.Activate 0 0 || fail "Activate was not answered"
   wait_until 5 main_visible || fail "Activate did not show the window"
   check_placed "$(main_window)" "${1:-1}"
   expect_focused

@@ -351,10 +351,11 @@ TEST_F(QtStatusNotifierItemTest, AnItemTheWatcherLeavesOutIsAnnouncedAgainLaterE
   ASSERT_EQ(reports["turned-down"].size(), 1) << reports["turned-down"].join("; ").toStdString();
   EXPECT_TRUE(reports["turned-down"][0].contains(items.back()->Service()))
       << reports["turned-down"][0].toStdString();
-  // A timer never fires early: each wait is at least twice the one before.
+  // Each wait is twice the one before. Qt's coarse timers, right for a back-off of seconds,
+  // may fire up to 5 % early.
   const std::vector<qint64>& at = watcher.times[entries["turned-down"]];
   for (size_t i = 1; i < at.size(); ++i)
-    EXPECT_GE(at[i] - at[i - 1], kFirstCheckMs * (1 << (i - 1)))
+    EXPECT_GE(at[i] - at[i - 1], kFirstCheckMs * (1 << (i - 1)) * 95 / 100)
         << "announcement " << i << " of " << at.size();
 }
 
