@@ -66,7 +66,12 @@ std::optional<ProgramArguments::Reply> ProgramArguments::Answer(
   if (arguments.empty()) return std::nullopt;
   if (arguments.size() == 1 && IsHelp(arguments[0])) return Reply{0, Usage(), false};
   if (arguments.size() == 1 && IsVersion(arguments[0])) return Reply{0, Version(), false};
-  return Reply{2, std::string(kName) + ": " + Complaint(arguments) + "\n" + Usage(), true};
+  // As GNU programs do: the complaint and where to read more, not the whole usage, which would
+  // push the complaint out of sight.
+  return Reply{2,
+               std::string(kName) + ": " + Complaint(arguments) + "\nTry '" + kName +
+                   " --help' for more information.\n",
+               true};
 }
 
 std::optional<ProgramArguments::Reply> ProgramArguments::Answer(int argc,

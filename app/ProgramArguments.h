@@ -7,7 +7,7 @@
 
 // The command line of the executables, and the words they answer it with. The monitor itself
 // takes no arguments: started without any it runs. --help and --version answer and end, and
-// anything else is refused with the usage, so that a mistyped option never starts a monitor,
+// anything else is refused in one line and a pointer to --help, so that a mistyped option never starts a monitor,
 // opens its store or takes its lock. All of this is decided before a display is opened.
 class ProgramArguments {
  public:

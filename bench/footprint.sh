@@ -20,7 +20,7 @@
 # from /proc/PID/task/*/schedstat, per thread for the builds, and the ratio to the peer of the
 # goal (ifstat while hidden, nload while shown); private memory (RssAnon) at the end of 1 and 3.
 # The figures of one run compare with each other; those of runs on a shared machine hardly do.
-# Needs ifstat, nload and xdotool (scripts/packages.txt) and build/release's loopback_traffic.
+# Needs ifstat, nload and xdotool (scripts/packages-test.txt) and build/release's loopback_traffic.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rate=20000
@@ -49,7 +49,7 @@ for p in "${program[@]}" "$trickle" "$floor"; do
 done
 for tool in ifstat nload xdotool script; do
   command -v $tool >/dev/null ||
-    { echo "$tool is missing: scripts/deps.sh installs scripts/packages.txt" >&2; exit 1; }
+    { echo "$tool is missing: scripts/deps.sh test installs scripts/packages-test.txt" >&2; exit 1; }
 done
 [ "$(id -u)" -eq 0 ] || { echo "needs root, for the network namespaces" >&2; exit 1; }
 

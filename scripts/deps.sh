@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of scripts/packages.txt that are missing. Needs root or sudo.
+# scripts/deps.sh [run|test]: installs the Debian packages that are missing of scripts/packages.txt
+# (run, the default: building and running) or of it and scripts/packages-test.txt (test: the
+# tests, the benchmarks and the Windows build too). Needs root or sudo.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$here/packages.txt")
+lists=("$here/packages.txt")
+case ${1:-run} in
+run) ;;
+test) lists+=("$here/packages-test.txt") ;;
+*) echo "usage: scripts/deps.sh [run|test]" >&2; exit 2 ;;
+esac
+mapfile -t wanted < <(cat "${lists[@]}" | grep -v -E '^\s*(#|$)')
 missing=()
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -3,7 +3,7 @@
 # GNOME Shell with the AppIndicator extension, in turn before and after the extension, with every
 # core busy; each time its icon must be in the top bar within 5 s of both being up and stay. The
 # end-to-end case gnome_starts of the test command does two of these starts. Needs a build
-# (build/release, or WIREWATCH_BIN) and the desktop packages of scripts/packages.txt.
+# (build/release, or WIREWATCH_BIN) and the desktop packages of scripts/packages-test.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${WIREWATCH_BIN:-build/release/app/wirewatch}

@@ -29,7 +29,7 @@ program_log=$PWD/build/longrun/wirewatch-$stamp.log
 [ "$warmup" -lt "$seconds" ] || { echo "longrun.sh: the warm-up must be shorter than the run" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "longrun.sh: the private network namespace needs root" >&2; exit 1; }
 
-scripts/deps.sh
+scripts/deps.sh test
 dir=build/release
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target wirewatch loopback_traffic

@@ -7,9 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 scripts/deps.sh
-# Only the program is built; a tree that is already configured (by scripts/test.sh, say) keeps
-# its options, and one that is up to date costs nothing.
-[ -f build/release/build.ninja ] || cmake --preset release >/dev/null
+# Only the program is built, without the tests and benchmarks, whose libraries the run list
+# leaves out; a tree that is already configured (by scripts/test.sh, say) keeps its options,
+# and one that is up to date costs nothing.
+[ -f build/release/build.ninja ] ||
+  cmake --preset release -DWIREWATCH_TESTS=OFF -DWIREWATCH_BENCH=OFF >/dev/null
 cmake --build --preset release --target wirewatch -j "$(nproc)" >/dev/null
 bin=build/release/app/wirewatch
 

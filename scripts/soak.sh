@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "$(id -u)" -eq 0 ] || { echo "soak.sh: the namespaces need root" >&2; exit 1; }
-scripts/deps.sh
+scripts/deps.sh test
 dir=build/release
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target soak_tests

@@ -6,7 +6,7 @@
 # WIREWATCH_JOBS caps the parallel jobs of the builds and the test runs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh test
 export WIREWATCH_JOBS=${WIREWATCH_JOBS:-$(nproc)}
 for preset in release asan win32 win64; do
   scripts/build.sh "$preset"

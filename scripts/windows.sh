@@ -4,6 +4,6 @@
 # are built; scripts/test.sh runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh test
 scripts/build.sh win32
 scripts/build.sh win64

@@ -11,6 +11,7 @@ namespace {
 // key, a key opened without the right, a bad handle or argument).
 bool StoreFailed(int32_t result) {
   return result == SqliteRegistry::ERROR_REGISTRY_IO_FAILED ||
+         result == SqliteRegistry::ERROR_DISK_FULL ||
          result == SqliteRegistry::ERROR_REGISTRY_CORRUPT ||
          result == SqliteRegistry::ERROR_OUTOFMEMORY;
 }
@@ -46,8 +47,13 @@ RegistryApi& ProgramRegistry::Target() {
                     " is only read: " + StoreFile::Reason(path_, Registry::ERROR_ACCESS_DENIED));
   if (opened.store && !opened.store->ReadOnly())
     if (int32_t rc = NetworkCardMirror(system_).Update(*opened.store)) {
-      UserNotice::Say("cannot bring the network cards in the store " + path_ +
-                      " up to date: " + MirrorFailure(path_, rc));
+      // A mirror cut short (a full disk) leaves cards without their names; every start writes
+      // them all again, so the next one with room completes them.
+      const bool shortOfRoom = StoreFailed(rc) && rc != SqliteRegistry::ERROR_REGISTRY_CORRUPT;
+      UserNotice::Say(
+          "cannot bring the network cards in the store " + path_ +
+          " up to date: " + MirrorFailure(path_, rc) +
+          (shortOfRoom ? "; what they lack is written at the next start with room" : ""));
       // A store that failed the mirror's writes is said to fail once, not again at the next.
       writeFailed_ = StoreFailed(rc);
     }

@@ -17,12 +17,15 @@ int32_t SqliteFailure::CodeFor(int sqliteResult) {
       return ERROR_REGISTRY_CORRUPT;
     case SQLITE_NOMEM:
       return ERROR_OUTOFMEMORY;
+    case SQLITE_FULL:
+      return ERROR_DISK_FULL;
     default:
       return ERROR_REGISTRY_IO_FAILED;
   }
 }
 
 int32_t SqliteFailure::CodeForErrno(int error) {
+  if (error == ENOSPC || error == EDQUOT) return ERROR_DISK_FULL;
   return error == EACCES || error == EPERM || error == EROFS ? Registry::ERROR_ACCESS_DENIED
                                                              : ERROR_REGISTRY_IO_FAILED;
 }

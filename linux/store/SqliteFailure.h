@@ -7,6 +7,7 @@
 // codes beyond the ones in platform/Registry.h that the store answers with.
 struct SqliteFailure {
   static constexpr int32_t ERROR_OUTOFMEMORY = 14;
+  static constexpr int32_t ERROR_DISK_FULL = 112;
   static constexpr int32_t ERROR_BADDB = 1009;               // not a store of this program
   static constexpr int32_t ERROR_REGISTRY_CORRUPT = 1015;    // damaged file
   static constexpr int32_t ERROR_REGISTRY_IO_FAILED = 1016;  // file or directory unusable

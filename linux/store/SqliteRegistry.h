@@ -20,6 +20,7 @@
 class SqliteRegistry : public RegistryApi {
  public:
   static constexpr int32_t ERROR_OUTOFMEMORY = SqliteFailure::ERROR_OUTOFMEMORY;
+  static constexpr int32_t ERROR_DISK_FULL = SqliteFailure::ERROR_DISK_FULL;
   static constexpr int32_t ERROR_BADDB = SqliteFailure::ERROR_BADDB;
   static constexpr int32_t ERROR_REGISTRY_CORRUPT = SqliteFailure::ERROR_REGISTRY_CORRUPT;
   static constexpr int32_t ERROR_REGISTRY_IO_FAILED = SqliteFailure::ERROR_REGISTRY_IO_FAILED;

@@ -313,10 +313,17 @@ std::string StoreFile::Reason(const std::string& path, int32_t error) {
   switch (error) {
     case SqliteFailure::ERROR_BADDB:
       return "it is not a store of this program, or one of a newer version; it is left as it is";
-    case SqliteFailure::ERROR_REGISTRY_CORRUPT:
-      return "it is damaged and could not be moved aside";
+    case SqliteFailure::ERROR_REGISTRY_CORRUPT: {
+      // Only a store that this user may change is moved aside; one that is only read is not
+      // tried, and the reason is what keeps it from being written.
+      const std::string fault = FileFault(path);
+      return fault.empty() ? "it is damaged and could not be moved aside"
+                           : "it is damaged and is left where it is, since " + fault;
+    }
     case SqliteFailure::ERROR_OUTOFMEMORY:
       return "out of memory";
+    case SqliteFailure::ERROR_DISK_FULL:
+      return "the disk is full (no space is left on the file system of " + DirectoryOf(path) + ")";
   }
   if (path == ":memory:") return "input/output error";
   std::string fault = PlaceFault(path);

@@ -10,8 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "linux/system/UserNotice.h"
 
@@ -46,6 +50,20 @@ long ListenersUser(const sockaddr_un& address, socklen_t length) {
     user = static_cast<long>(peer.uid);
   close(probe);
   return user;
+}
+
+// A short name for a store's path that stays the same from build to build (FNV-1a, 64 bits): it
+// goes into a file name, where the path itself may not fit.
+std::string StoreKey(const std::string& store) {
+  std::error_code error;
+  std::string path =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(store, error), error);
+  if (error) path = store;
+  uint64_t hash = 14695981039346656037ULL;
+  for (const unsigned char c : path) hash = (hash ^ c) * 1099511628211ULL;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return hex;
 }
 
 }  // namespace
@@ -114,17 +132,23 @@ bool SingleInstance::CannotTell(const std::string& why, int error) {
 }
 
 SingleInstance::Place SingleInstance::DefaultLockPath(const std::string& name,
-                                                      const std::string& shared) {
-  const std::string file = "/" + name + ".lock";
-  if (const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-      runtimeDir && *runtimeDir && PrivateDirectory(runtimeDir))
-    return {runtimeDir + file, {}, {}};
-  const std::string own = shared + "/" + name + "-" + std::to_string(geteuid());
+                                                      const std::string& store,
+                                                      const Roots& roots) {
+  const std::string user = std::to_string(geteuid());
+  const std::string key = store.empty() ? name : name + "-" + StoreKey(store);
+  const std::string file = "/" + key + ".lock";
+  const std::string runtime = roots.runtime + "/" + user;
+  if (PrivateDirectory(runtime)) return {runtime + file, {}, {}};
+  const std::string own = roots.shared + "/" + name + "-" + user;
   if ((mkdir(own.c_str(), 0700) == 0 || errno == EEXIST) && PrivateDirectory(own))
     return {own + file, {}, {}};
   return {{},
-          name + "-" + std::to_string(geteuid()),
-          "no directory of this user's own for the single-instance lock: XDG_RUNTIME_DIR is " +
-              std::string(std::getenv("XDG_RUNTIME_DIR") ? "not private" : "unset") + " and " +
-              own + " is not a directory of this user's alone; a local socket tells instead"};
+          key + "-" + user,
+          "no directory of this user's own for the single-instance lock: neither " + runtime +
+              " nor " + own + " is a directory of this user's alone; a local socket tells instead"};
+}
+
+SingleInstance::Place SingleInstance::DefaultLockPath(const std::string& name,
+                                                      const std::string& store) {
+  return DefaultLockPath(name, store, Roots{});
 }

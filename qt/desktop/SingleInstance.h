@@ -30,10 +30,21 @@ class SingleInstance {
   // another instance runs, and why it cannot tell where it cannot.
   bool AnotherRunning();
 
-  // Where the program `name` is told for this user: a lock file in $XDG_RUNTIME_DIR when that is
-  // private, else in a private directory SHARED/NAME-UID that is made when missing; where
-  // neither is this user's alone, the socket NAME-UID.
-  static Place DefaultLockPath(const std::string& name, const std::string& shared = "/tmp");
+  // The directories that DefaultLockPath looks in; tests give their own.
+  struct Roots {
+    std::string runtime = "/run/user";  // the user's runtime directory is RUNTIME/UID
+    std::string shared = "/tmp";
+  };
+
+  // Where the program `name` is told for this user, from nothing that a session's environment
+  // says, so that copies started with different variables (with and without XDG_RUNTIME_DIR,
+  // say) still see each other: a lock file in the user's runtime directory when that is private,
+  // else in a private directory SHARED/NAME-UID that is made when missing; where neither is this
+  // user's alone, the socket NAME-UID. A copy that keeps its settings in a store of its own
+  // (`store`, the path it was given; empty for the user's usual one) is told apart by it.
+  static Place DefaultLockPath(const std::string& name, const std::string& store,
+                               const Roots& roots);
+  static Place DefaultLockPath(const std::string& name, const std::string& store = {});
 
  private:
   bool LockHeld();

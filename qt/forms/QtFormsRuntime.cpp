@@ -64,8 +64,10 @@ QtFormsRuntime::QtFormsRuntime(int& argc, char** argv) {
   notifyIcons_ = std::make_unique<QtNotifyIcons>(
       *icons_, [this](int32_t hWnd, uint32_t message) { DeliverIconMessage(hWnd, message); });
   windowPos_ = std::make_unique<QtWindowPos>([this](int32_t hWnd) { return FormByHandle(hWnd); });
+  // A copy given a store of its own keeps apart from the user's usual one.
   instance_ = std::make_unique<SingleInstance>(
-      SingleInstance::DefaultLockPath(QCoreApplication::applicationName().toStdString()));
+      SingleInstance::DefaultLockPath(QCoreApplication::applicationName().toStdString(),
+                                      qEnvironmentVariable("WIREWATCH_REGISTRY").toStdString()));
 }
 
 QtFormsRuntime::~QtFormsRuntime() {

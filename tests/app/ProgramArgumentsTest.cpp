@@ -81,8 +81,8 @@ TEST(ProgramArgumentsTest, WindowsHelpWordsAreHelpOnWindowsOnly) {
   EXPECT_EQ(windows.Answer({"/?", "/?"})->status, 2);
 }
 
-// Everything else is refused: the complaint on the first line, then the usage, on stderr.
-TEST(ProgramArgumentsTest, AnythingElseIsRefusedWithTheUsageAndStatus2) {
+// Everything else is refused on stderr: the complaint, then where to read more (GNU's words).
+TEST(ProgramArgumentsTest, AnythingElseIsRefusedInOneLineAndStatus2) {
   const std::string longArgument(100000, 'x');
   struct Case {
     std::vector<std::string> arguments;
@@ -107,7 +107,9 @@ TEST(ProgramArgumentsTest, AnythingElseIsRefusedWithTheUsageAndStatus2) {
     EXPECT_EQ(reply->status, 2) << c.complaint;
     EXPECT_TRUE(reply->error) << c.complaint;
     EXPECT_EQ(FirstLine(reply->text), c.complaint);
-    EXPECT_EQ(reply->text.substr(reply->text.find('\n') + 1), kArguments.Usage()) << c.complaint;
+    EXPECT_EQ(reply->text.substr(reply->text.find('\n') + 1),
+              "Try 'wirewatch --help' for more information.\n")
+        << c.complaint;
   }
 }
 

@@ -3,8 +3,8 @@
 #include <set>
 #include <thread>
 
-#include "contract/ContractFixture.h"
 #include "runtime/RuntimeError.h"
+#include "support/ContractFixture.h"
 #include "support/ErrorOf.h"
 
 // The forms run time as the core relies on it, run against each run time. Times are generous:

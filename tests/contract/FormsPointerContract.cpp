@@ -1,6 +1,6 @@
 #include <string>
 
-#include "contract/ContractFixture.h"
+#include "support/ContractFixture.h"
 
 // What the pointer does to a form, run against each run time whose window system has one. Spots
 // are pixels of a container's drawable area at 15 twips to the pixel (TestLayouts.h).

@@ -3,7 +3,7 @@
 // system each reads. Where an implementation differs (IfTableDifferences), a case says what it
 // gives instead. Buffers start filled with a canary byte, so that any write the call should not
 // make shows.
-#include "contract/IfTableContract.h"
+#include "support/IfTableContract.h"
 
 #include <algorithm>
 #include <set>

@@ -3,7 +3,7 @@
 // an implementation differs from Windows (RegistryDifferences), a case says what it gives
 // instead. Buffers start filled with a canary byte, so that any write past the reported length
 // shows.
-#include "contract/RegistryContract.h"
+#include "support/RegistryContract.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "discovery/DiscoveryFixture.h"
+#include "support/DiscoveryFixture.h"
 
 namespace discovery_test {
 namespace {

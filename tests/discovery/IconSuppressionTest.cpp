@@ -7,10 +7,10 @@
 #include <set>
 #include <thread>
 
-#include "discovery/DiscoveryFixture.h"
 #include "resources/Resources.h"
 #include "runtime/CommandLine.h"
 #include "support/Bytes.h"
+#include "support/DiscoveryFixture.h"
 
 namespace discovery_test {
 namespace {

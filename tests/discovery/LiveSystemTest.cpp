@@ -1,8 +1,8 @@
 #include <fstream>
 
-#include "discovery/DiscoveryFixture.h"
 #include "linux/LinuxIfTable.h"
 #include "linux/mirror/NetworkCardMirror.h"
+#include "support/DiscoveryFixture.h"
 
 namespace discovery_test {
 namespace {

@@ -10,8 +10,8 @@ case_name=$1 bin=$2 wm_close=$3 traffic=$4
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=lib.sh
 source "$here/lib.sh"
-# shellcheck source=../../scripts/desktop.sh
-source "$here/../../scripts/desktop.sh"
+# shellcheck source=desktops.sh
+source "$here/desktops.sh"
 unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
 
 need() {
@@ -174,6 +174,19 @@ sys.exit(1)' "$1"
 }
 sway_shown() { sway_window "$1" >/dev/null; }
 sway_hidden() { ! sway_shown "$1"; }
+# sway_shell PID: how the program's window reaches sway: xdg_shell (Wayland's own) or xwayland.
+sway_shell() {
+  swaymsg -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+def walk(node):
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        if child.get("pid") == int(sys.argv[1]) and child.get("name") == "Wirewatch":
+            print(child.get("shell", ""))
+            sys.exit(0)
+        walk(child)
+walk(json.load(sys.stdin))
+sys.exit(1)' "$1"
+}
 # Activation as waybar does it on a click: the headless seat has no pointer to click with.
 sway_activate_shows() {  # sway_activate_shows PID
   item_call "$1" org.kde.StatusNotifierItem.Activate 0 0 || fail "Activate was not answered"
@@ -740,6 +753,22 @@ sway_late)
   swaymsg "[pid=$monitor] kill" >/dev/null
   ends_cleanly "$monitor" "sway's close" item_gone "$monitor"
   ok "sway's close ends the program and removes the item"
+  ;;
+sway_only)
+  # A Wayland session that offers no X server at all, as Debian's sway is without xwayland: the
+  # program (the installed package's, where tests/install passes it) is a Wayland client.
+  desktop_sway_xwayland=disable
+  sway_session
+  start_waybar
+  start_monitor monitor "${as_user[@]}" "${monitor_env[@]}"
+  expect_item "$monitor" "waybar started before the program, no XWayland"
+  sway_activate_shows "$monitor"
+  [ "$(sway_shell "$monitor")" = xdg_shell ] ||
+    fail "the window reaches sway as '$(sway_shell "$monitor")', not as a Wayland client"
+  ! desktop_x11_of "$sway" >/dev/null || fail "sway started an X server: $(desktop_x11_of "$sway")"
+  ok "the program runs as a Wayland client, with no X server in the session"
+  swaymsg "[pid=$monitor] kill" >/dev/null
+  ends_cleanly "$monitor" "sway's close" item_gone "$monitor"
   ;;
 sway_xwayland)
   need xdotool

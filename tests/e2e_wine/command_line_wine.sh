@@ -2,7 +2,7 @@
 # command_line_wine.sh CASE WIREWATCH_EXE WINE_RUN: wirewatch.exe's words under Wine.
 #   answers     --help (and /?, -?, /help) and --version into the standard output it was given,
 #               status 0
-#   refusals    anything else: the complaint and the usage into standard error, status 2
+#   refusals    anything else: the complaint and where to read more into standard error, status 2
 #   no_display  no display for its window: a message into standard error and status 1, not an
 #               uncaught exception
 #   prompt      typed at an interactive command prompt, "wirewatch" is wirewatch.com, the console
@@ -54,7 +54,8 @@ refusals)
     expect "$what" 2
     [ "$(head -n 1 "$work/err.txt")" = "$complaint" ] ||
       fail "$what: the first line said $(head -n 1 "$work/err.txt" | head -c 200), expected: $complaint"
-    [ "$(sed -n 2p "$work/err.txt")" = "$usage" ] || fail "$what: no usage: $(head -c 300 "$work/err.txt")"
+    [ "$(sed -n '2,$p' "$work/err.txt")" = "Try 'wirewatch --help' for more information." ] ||
+      fail "$what: not one line and where to read more: $(head -c 300 "$work/err.txt")"
     [ ! -s "$work/out.txt" ] || fail "$what wrote to standard output: $(cat "$work/out.txt")"
   done <<EOF_CASES
 --bogus|wirewatch: unknown argument "--bogus"
@@ -63,7 +64,7 @@ a b|wirewatch: unknown argument "a"
 /help2|wirewatch: unknown argument "/help2"
 "\$long"|wirewatch: unknown argument "$(printf 'x%.0s' $(seq 40))"... (4000 bytes)
 EOF_CASES
-  ok "one, many, empty and long arguments are refused with the usage and status 2"
+  ok "one, many, empty and long arguments are refused in one line and status 2"
   ;;
 no_display)
   run -u DISPLAY -u WAYLAND_DISPLAY --

@@ -2,7 +2,7 @@
 #include <optional>
 #include <vector>
 
-#include "contract/ContractFixture.h"
+#include "support/ContractFixture.h"
 #include "support/FakeForms.h"
 
 namespace {

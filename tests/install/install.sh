@@ -7,9 +7,12 @@
 #                      test's X server: its icon, its window, and a renamed copy that must not
 #                      run beside it
 #   unwritable_prefix  an install where nothing can be written fails with CMake's own error
-#   debian_package     CPack's package: lintian finds no error, the dependencies cover every
-#                      library the program links, the autostart entry is a conffile, the
-#                      copyright file names the MIT licence
+#   debian_package     CPack's package: lintian finds no error and no hardening flag missing,
+#                      the dependencies cover every library the program links, the autostart
+#                      entry is a conffile, the copyright file names the MIT licence
+#   wayland_package    what the package brings onto a system with nothing holds Qt's Wayland
+#                      platform plugin, and the packaged program runs as a Wayland client under
+#                      sway with no XWayland (tests/e2e/hosts.sh's sway_only)
 set -u
 case_name=$1 build=$2 src=$3
 # shellcheck source=../../scripts/lib.sh
@@ -40,6 +43,13 @@ installed_command() {
   PATH=$prefix/bin:$PATH command -v "${exec%% *}"
 }
 
+make_package() {  # CPack's package of the tree, named in deb
+  cpack --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
+    fail "cpack failed: $(cat "$work/cpack.log")"
+  deb=$(echo "$work"/deb/*.deb)
+  [ -f "$deb" ] || fail "no package: $(cat "$work/cpack.log")"
+}
+
 case $case_name in
 files)
   install_or_fail
@@ -50,6 +60,9 @@ files)
     command=$(installed_command "$prefix/$entry")
     [ "$command" = "$prefix/bin/wirewatch" ] ||
       fail "$entry starts '$command', expected $prefix/bin/wirewatch"
+    # A session skips the entry once the program is gone (removed, not purged).
+    [ "$(sed -n 's/^TryExec=//p' "$prefix/$entry")" = "$(sed -n 's/^Exec=//p' "$prefix/$entry")" ] ||
+      fail "$entry has no TryExec naming its program: $(grep -E '^(Try)?Exec=' "$prefix/$entry")"
     icon=$(sed -n 's/^Icon=//p' "$prefix/$entry")
     [ -f "$prefix/share/icons/hicolor/48x48/apps/$icon.png" ] ||
       fail "$entry names the icon '$icon', which the theme lacks"
@@ -75,6 +88,25 @@ files)
   [[ $name == *"wirewatch - network traffic monitor"* ]] || fail "manual page NAME: '$name'"
   ok "the manual page reads without warnings"
 
+  # Every line the Linux program says on stderr is in the manual page, by the words it begins with:
+  # the literal text of each notice in the sources, up to its first variable part.
+  manual=$(MANWIDTH=1000 man -l "$page" 2>/dev/null | tr -s ' \n' '  ')
+  mapfile -t heads < <(
+    find "$src"/linux "$src"/qt "$src"/app/main.cpp -name '*.cpp' -exec perl -0777 -ne \
+      'print "$1\n" while /Say\(\s*"([^"]+)/g; print "$1\n" while /"wirewatch: ([^"%]+)/g' {} + |
+      sed -E 's/ +$//' | cut -d' ' -f1-5 | sort -u)
+  # and those that are made apart from where they are said
+  heads+=("cannot open display" "the connection to the X server broke; the program ends"
+    "no directory of this user's own for the single-instance lock")
+  [ ${#heads[@]} -ge 10 ] || fail "too few notices found in the sources: ${heads[*]}"
+  for head in "${heads[@]}"; do
+    [[ $manual == *"$head"* ]] || fail "the manual page does not list the notice '$head ...'"
+  done
+  ok "the manual page lists all ${#heads[@]} notices of the sources"
+  for section in "EXIT STATUS" "SEE ALSO" DIAGNOSTICS; do
+    [[ $manual == *" $section "* ]] || fail "the manual page has no $section"
+  done
+
   # The README's switch-off for one user: a valid entry of the same name that hides the system's.
   home=$work/home
   mkdir -p "$home"
@@ -87,13 +119,15 @@ files)
   ok "the README's switch-off makes a valid hidden entry named as the system's"
 
   # The README's removal of an install without a package leaves nothing of it behind.
-  removal=$(grep -oF "xargs -d '\\n' sudo rm -f < build/release/install_manifest.txt" "$src/README.md")
+  # As the README gives it, for the prefix /usr of its build; here for the test's own.
+  removal=$(grep -oE "xargs -d '\\\\n' sudo rm -f < build/release/install_manifest.txt[^\`]*" "$src/README.md")
   [ -n "$removal" ] || fail "the README has no removal command for cmake --install"
-  removal=${removal/sudo /}
-  bash -e -c "${removal/build\/release/$build}" || fail "the removal failed: $removal"
-  left=$(find "$prefix" -type f)
+  removal=${removal//sudo /}
+  removal=${removal//build\/release/$build}
+  bash -e -c "${removal// \/usr\// $prefix/}" || fail "the removal failed: $removal"
+  left=$(find "$prefix" -path '*wirewatch*')
   [ -z "$left" ] || fail "the removal left: $left"
-  ok "the install manifest removes every installed file"
+  ok "the README's removal through the install manifest leaves no file or folder of the program"
   ;;
 installed_program)
   need_desktop
@@ -144,13 +178,12 @@ unwritable_prefix)
   ok "cmake --install fails with: $(grep -A1 'cannot create' "$work/install.log" | tr -s ' \n' ' ')"
   ;;
 debian_package)
-  cpack --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
-    fail "cpack failed: $(cat "$work/cpack.log")"
-  deb=$(echo "$work"/deb/*.deb)
-  [ -f "$deb" ] || fail "no package: $(cat "$work/cpack.log")"
-  report=$(lintian "$deb" 2>&1 | grep -v 'running with root privileges')
+  make_package
+  # Informational tags too: those of the hardening flags are given at that level.
+  report=$(lintian -I "$deb" 2>&1 | grep -v 'running with root privileges')
   grep -q '^E:' <<<"$report" && fail "lintian finds errors: $report"
-  ok "lintian finds no error${report:+ (it reports: $(echo $report))}"
+  grep -q ' hardening-' <<<"$report" && fail "lintian finds hardening flags missing: $report"
+  ok "lintian finds no error and no hardening flag missing${report:+ (it reports: $(echo $report))}"
 
   depends=$(dpkg-deb -f "$deb" Depends)
   package_of() {  # the package that holds a library, under /lib or /usr/lib alike
@@ -179,6 +212,22 @@ debian_package)
   grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' <<<"$copyright" &&
     grep -qx 'License: MIT' <<<"$copyright" || fail "the copyright file names no MIT licence: $copyright"
   ok "the package names its licence, MIT, in a machine-readable copyright file"
+  ;;
+wayland_package)
+  make_package
+  plugin=$(dpkg -S '*/qt6/plugins/platforms/libqwayland-generic.so' 2>/dev/null | head -n 1 | cut -d: -f1)
+  [ -n "$plugin" ] || skip "Qt's Wayland platform plugin is not installed here"
+  : >"$work/status"
+  brought=$(apt-get -s install --no-install-recommends -o Dir::State::status="$work/status" \
+    "$deb" 2>&1) || fail "apt cannot install the package on an empty system: $(tail -n 5 <<<"$brought")"
+  grep -q "^Inst $plugin " <<<"$brought" ||
+    fail "the package does not bring $plugin, which holds Qt's Wayland platform plugin"
+  ok "on a system with nothing, the package brings $plugin with Qt's Wayland platform plugin"
+  # Readable by the unprivileged user that runs sway and the program.
+  chmod 755 "$work"
+  dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb cannot unpack $deb"
+  bash "$src/tests/e2e/hosts.sh" sway_only "$work/root/usr/bin/wirewatch" none none
+  exit
   ;;
 *) fail "unknown case $case_name" ;;
 esac

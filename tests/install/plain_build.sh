@@ -14,7 +14,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The README's commands, word for word.
-packages_line="    sudo apt install cmake ninja-build g++ pkg-config qt6-base-dev libsqlite3-dev dpkg-dev file"
+packages_line="    sudo apt install git cmake ninja-build g++ pkg-config qt6-base-dev libsqlite3-dev dpkg-dev file"
 commands=(
   "cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr"
   "cmake --build build/release --target package"
@@ -45,6 +45,8 @@ for command in "${commands[@]}"; do
 done
 [ ! -e build/release/tests ] && [ ! -e build/release/bench ] ||
   fail "the tests or benchmarks were configured: $(ls build/release)"
+grep -q '^The tests are left out' "$work/build.log" ||
+  fail "the configure step does not say that the tests were left out: $(head -n 20 "$work/build.log")"
 deb=$(echo build/release/wirewatch_*.deb)
 [ -f "$deb" ] || fail "no package in build/release: $(ls build/release)"
 ok "a clean clone builds $deb in $((SECONDS - started)) s without the test libraries"

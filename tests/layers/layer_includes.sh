@@ -11,6 +11,12 @@
 # The platform code (forms/, linux/, qt/, windows/) implements platform/ and includes no core
 # folder, but for one: the Linux network-card mirror writes its keys with the core's registry
 # class, which sits on the registry boundary alone. Nothing includes app/, tests/, bench/, fuzz/.
+# The tests reach their own headers in one folder, tests/support/, as "support/NAME.h": a test
+# header beside its suite, or included as "monitor/..." from tests/, would read as the folder of
+# the code it tests.
+# A quoted include names its folder from the source root, or is a file of the including file's
+# own folder: a "./" or "../" path hides which folder it reaches from a reader and from this
+# check's direction rules alike.
 set -euo pipefail
 root=${1:?usage: layer_includes.sh SOURCE_DIR}
 cd "$root"
@@ -20,6 +26,7 @@ present=()
 for folder in "${folders[@]}"; do
   [ -d "$folder" ] && present+=("$folder")
 done
+[ -d tests ] && present+=(tests)
 # The set of files, to place includes that are written relative to the including file.
 mapfile -t files < <(find "${present[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 
@@ -35,7 +42,7 @@ BEGIN {
   for (i = 1; i <= n; i++) exists[w[i]] = 1
   bad = 0
 }
-# The path without "." and ".." steps.
+# The path without "." and ".." steps (an include beside the file may still climb out of it).
 function normal(path,    parts, n, i, out, depth) {
   n = split(path, parts, "/")
   depth = 0
@@ -72,8 +79,18 @@ FNR == 1 {
   path = $0
   sub(/^[^"]*"/, "", path)
   sub(/".*/, "", path)
+  if (path ~ /(^|\/)\.\.?\//) {
+    report("an include names its folder from the source root, not a ./ or ../ path")
+    next
+  }
   # As the compiler looks: beside the including file first, then from the include trees.
   target = normal(dir "/" path)
+  if (!(target in exists)) target = normal(from == "tests" ? "tests/" path : path)
+  if (from == "tests") {
+    if (target in exists && target !~ /^tests\/support\//)
+      report("a test header lives in tests/support/ and is included as support/NAME")
+    next
+  }
   if (!(target in exists)) target = normal(path)
   to = target
   sub(/\/.*/, "", to)

@@ -11,7 +11,7 @@
 
 #include "iphelper/CIpHelper.h"
 #include "linux/iftable/LinkTable.h"
-#include "linux_iftable/ScriptedKernel.h"
+#include "support/ScriptedKernel.h"
 #include "support/TempDir.h"
 
 namespace {

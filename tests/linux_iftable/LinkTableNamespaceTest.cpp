@@ -15,8 +15,8 @@
 
 #include "iphelper/CIpHelper.h"
 #include "linux/iftable/LinkTable.h"
-#include "linux_iftable/PrivateNetns.h"
 #include "support/OleDate.h"
+#include "support/PrivateNetns.h"
 
 namespace {
 

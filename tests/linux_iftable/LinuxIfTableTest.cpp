@@ -7,9 +7,9 @@
 #include <memory>
 #include <sstream>
 
-#include "contract/IfTableContract.h"
 #include "iphelper/CIpHelper.h"
 #include "linux/LinuxIfTable.h"
+#include "support/IfTableContract.h"
 #include "support/LoopbackTraffic.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "linux/iftable/LinkReader.h"
-#include "linux_iftable/ScriptedKernel.h"
+#include "support/ScriptedKernel.h"
 #include "support/TempDir.h"
 
 namespace {

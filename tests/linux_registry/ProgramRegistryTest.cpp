@@ -1,20 +1,29 @@
 // What the program says about its store on stderr: each fault once, with the path and why.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "linux/SqliteRegistry.h"
+#include "linux/mirror/NetworkCardMirror.h"
 #include "linux/mirror/ProgramRegistry.h"
+#include "linux/store/SqliteRegistry.h"
 #include "linux/store/StoreFile.h"
 #include "support/ChildProcess.h"
 #include "support/Files.h"
@@ -179,7 +188,9 @@ TEST_F(ProgramRegistryTest, AStoreWhereAnotherUserCanReachIsRefusedWithWhy) {
       {"a directory everyone may write to, with another user's link to the user's file",
        [&] {
          chmod(shared.c_str(), 01777);
-         asOther([&] { symlink(victim.c_str(), store.c_str()); });
+         asOther([&] {
+           if (symlink(victim.c_str(), store.c_str()) != 0) std::perror("symlink");
+         });
        },
        "its directory " + shared + " may be written by other users", false},
       {"a link in the user's own directory",
@@ -272,6 +283,115 @@ TEST_F(ProgramRegistryTest, AFailedWriteIsSaidOnce) {
   });
   EXPECT_EQ(said,
             "0 1016 1016\nwirewatch: cannot write the store " + path + ": input/output error\n");
+}
+
+// A file system of its own for the store, a small tmpfs in a mount namespace of this process
+// (a child's: the test program's mounts stay as they are), which `Fill` fills to the last byte
+// and `Free` empties again.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string& dir) : filler_(dir + "/filler") {
+    mounted_ = unshare(CLONE_NEWNS) == 0 &&
+               mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=1m,mode=0700") == 0;
+  }
+  bool Mounted() const { return mounted_; }
+  void Fill() const {
+    const int fd = open(filler_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const std::string block(4096, 'f');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    while (write(fd, block.data(), 1) > 0) {
+    }
+    close(fd);
+  }
+  void Free() const { unlink(filler_.c_str()); }
+
+ private:
+  std::string filler_;
+  bool mounted_ = false;
+};
+
+// What the first card below NetworkCards holds as its ServiceName, or why there is none.
+std::string FirstCardService(const std::string& path) {
+  SqliteRegistry::Opened opened = SqliteRegistry::Open(path);
+  if (!opened.store) return "no store: " + std::to_string(opened.error);
+  int32_t key = 0;
+  if (opened.store->RegOpenKeyExA(
+          HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\1", 0,
+          KEY_READ, &key) != 0)
+    return "no card 1";
+  char data[256] = {};
+  uint32_t size = sizeof data - 1, type = 0;
+  const int32_t rc = opened.store->RegQueryValueExA(key, "ServiceName", nullptr, &type,
+                                                    reinterpret_cast<uint8_t*>(data), &size);
+  opened.store->RegCloseKey(key);
+  return rc == 0 ? std::string(data) : "no ServiceName: " + std::to_string(rc);
+}
+
+// A full disk is called one: when the store cannot even be made, when the start's update of the
+// network cards is cut short (and the next start with room completes it), and when a later
+// write fails.
+TEST_F(ProgramRegistryTest, AFullDiskIsCalledOneAndAStoreLeftShortIsFilledAtTheNextStart) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small file system";
+  const std::vector<std::string> cards = NetworkCardMirror().Interfaces();
+  const std::string said = InChild([&] {
+    SmallDisk disk(dir);
+    if (!disk.Mounted()) return std::string("no small disk: ") + std::strerror(errno);
+    const std::string full =
+        "the disk is full (no space is left on the file system of " + dir + ")";
+    std::string report;
+    auto check = [&](const std::string& what, const std::string& got, const std::string& expected) {
+      if (got != expected) report += what + ":\n  said " + got + "  expected " + expected;
+    };
+    disk.Fill();
+    check("a new store", Said(path),
+          "wirewatch: cannot open the store " + path + ": " + full +
+              "; the program runs without it\n");
+    unlink(path.c_str());
+    disk.Free();
+    SqliteRegistry::Open(path);  // the store's tables, and no cards yet
+    disk.Fill();
+    check("the start's update", Said(path),
+          cards.empty() ? std::string()
+                        : "wirewatch: cannot bring the network cards in the store " + path +
+                              " up to date: " + full +
+                              "; what they lack is written at the next start with room\n");
+    disk.Free();
+    check("the next start with room", Said(path), "");
+    if (!cards.empty()) check("the first card", FirstCardService(path) + "\n", cards[0] + "\n");
+    check("a write while it runs",
+          Said(path,
+               [&](ProgramRegistry& registry) {
+                 disk.Fill();
+                 int32_t key = 0;
+                 registry.RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wirewatch\\Full", 0, "", 0,
+                                          KEY_ALL_ACCESS, nullptr, &key, nullptr);
+                 SetDword(registry, key, 1);
+               }),
+          "wirewatch: cannot write the store " + path + ": " + full + "\n");
+    return report;
+  });
+  EXPECT_EQ(said, "") << (cards.empty() ? "(no network card here to mirror)" : "");
+}
+
+// A damaged store that this user may only read is not moved aside, and the words say why. The
+// store and its directory are the user's ("nobody"'s when the tests run as root).
+TEST_F(ProgramRegistryTest, ADamagedStoreThatIsOnlyReadIsSaidLeftWhereItIs) {
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+  }
+  const std::string said = InChild([&] {
+    if (!DropPrivileges()) return std::string("cannot drop privileges");
+    WriteFile(path, std::string(8192, 'x'));
+    chmod(path.c_str(), 0444);
+    return Said(path);
+  });
+  EXPECT_EQ(said, "wirewatch: cannot open the store " + path +
+                      ": it is damaged and is left where it is, since it cannot be written: "
+                      "Permission denied; the program runs without it\n");
+  EXPECT_EQ(ReadAll(path), std::string(8192, 'x'));
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "contract/RegistryContract.h"
 #include "linux/SqliteRegistry.h"
 #include "support/Bytes.h"
+#include "support/RegistryContract.h"
 
 using namespace Registry;
 

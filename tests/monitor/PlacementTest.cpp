@@ -1,7 +1,7 @@
 #include <optional>
 #include <sstream>
 
-#include "monitor/MainFixture.h"
+#include "support/MainFixture.h"
 #include "monitor/WindowPlacement.h"
 
 namespace {

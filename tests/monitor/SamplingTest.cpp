@@ -1,4 +1,4 @@
-#include "monitor/MainFixture.h"
+#include "support/MainFixture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "monitor/MainFixture.h"
 #include "monitor/MainLayout.h"
+#include "support/MainFixture.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "monitor/MainFixture.h"
 #include "runtime/NumberFormat.h"
+#include "support/MainFixture.h"
 
 namespace {
 

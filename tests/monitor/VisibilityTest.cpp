@@ -1,5 +1,5 @@
-#include "monitor/MainFixture.h"
 #include "monitor/MainLayout.h"
+#include "support/MainFixture.h"
 
 namespace {
 

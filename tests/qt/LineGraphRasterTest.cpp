@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "QtTestSupport.h"
 #include "graph/clsLineGraph.h"
 #include "qt/forms/QtForm.h"
 #include "qt/forms/QtFormWindow.h"
 #include "qt/forms/QtPictureBox.h"
+#include "support/QtTestSupport.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "QtTestSupport.h"
 #include "qt/forms/QtForm.h"
 #include "qt/forms/QtFormWindow.h"
 #include "qt/forms/QtLabel.h"
 #include "qt/forms/QtPictureBox.h"
 #include "qt/forms/QtTimer.h"
+#include "support/QtTestSupport.h"
 
 namespace {
 

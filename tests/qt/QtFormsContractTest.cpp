@@ -4,12 +4,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "QtTestSupport.h"
-#include "contract/ContractFixture.h"
 #include "qt/forms/QtColors.h"
 #include "qt/forms/QtForm.h"
 #include "qt/forms/QtFormWindow.h"
 #include "qt/forms/QtPictureBox.h"
+#include "support/ContractFixture.h"
+#include "support/QtTestSupport.h"
 
 namespace {
 

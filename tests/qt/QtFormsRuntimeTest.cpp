@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "QtTestSupport.h"
+#include "support/QtTestSupport.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <set>
 
-#include "QtTestSupport.h"
 #include "qt/forms/QtIconHandles.h"
 #include "qt/forms/QtImageList.h"
 #include "resources/Resources.h"
 #include "runtime/RuntimeError.h"
+#include "support/QtTestSupport.h"
 
 namespace {
 

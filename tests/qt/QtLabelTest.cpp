@@ -6,13 +6,13 @@
 #include <QPainter>
 #include <QPalette>
 
-#include "QtTestSupport.h"
 #include "qt/forms/FontCatalog.h"
 #include "qt/forms/QtColors.h"
 #include "qt/forms/QtForm.h"
 #include "qt/forms/QtFormWindow.h"
 #include "qt/forms/QtLabel.h"
 #include "qt/forms/QtPictureBox.h"
+#include "support/QtTestSupport.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <QTest>
 #include <cstring>
 
-#include "QtTestSupport.h"
 #include "qt/desktop/QtStatusNotifierItem.h"
 #include "qt/desktop/QtTrayIcon.h"
 #include "qt/forms/QtForm.h"
 #include "qt/forms/QtIconHandles.h"
 #include "qt/forms/QtNotifyIcons.h"
 #include "support/NotifyIconRecord.h"
+#include "support/QtTestSupport.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <QScreen>
 #include <map>
 
-#include "QtTestSupport.h"
 #include "platform/ControlBuilder.h"
 #include "qt/forms/QtForm.h"
 #include "qt/forms/QtFormWindow.h"
 #include "qt/forms/QtLabel.h"
 #include "qt/forms/QtPictureBox.h"
+#include "support/QtTestSupport.h"
 
 namespace {
 

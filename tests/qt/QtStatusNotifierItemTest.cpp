@@ -11,11 +11,11 @@
 #include <QTest>
 #include <QtEndian>
 
-#include "QtTestSupport.h"
 #include "qt/desktop/QtDBusMenu.h"
 #include "qt/desktop/QtStatusNotifierItem.h"
 #include "qt/desktop/QtStatusNotifierMenuItem.h"
 #include "qt/forms/QtImageList.h"
+#include "support/QtTestSupport.h"
 
 namespace {
 

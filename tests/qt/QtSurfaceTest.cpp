@@ -3,12 +3,12 @@
 #include <cmath>
 #include <limits>
 
-#include "QtTestSupport.h"
 #include "qt/forms/QtForm.h"
 #include "qt/forms/QtFormWindow.h"
 #include "qt/forms/QtPictureBox.h"
 #include "qt/forms/QtSurface.h"
 #include "runtime/RuntimeError.h"
+#include "support/QtTestSupport.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <QWindow>
 
-#include "QtTestSupport.h"
 #include "qt/forms/QtForm.h"
 #include "qt/forms/QtFormWindow.h"
+#include "support/QtTestSupport.h"
 
 namespace {
 

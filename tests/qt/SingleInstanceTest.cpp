@@ -85,26 +85,50 @@ class RuntimeDirSetting {
   std::optional<std::string> saved_;
 };
 
-TEST_F(SingleInstanceTest, TheLockIsInAPrivateRuntimeDirectoryOrAPrivateOneOfItsOwn) {
-  const std::string shared = dir + "/shared";
-  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
-  chmod(shared.c_str(), 01777);
-  chmod(dir.c_str(), 0700);
-  {
-    RuntimeDirSetting runtime(dir.c_str());
-    EXPECT_EQ(SingleInstance::DefaultLockPath("wirewatch", shared).lockPath,
-              dir + "/wirewatch.lock");
-  }
+TEST_F(SingleInstanceTest, TheLockIsInThePrivateRuntimeDirectoryOrAPrivateOneOfItsOwn) {
+  const std::string user = std::to_string(geteuid());
+  const SingleInstance::Roots roots{dir + "/run", dir + "/shared"};
+  ASSERT_EQ(mkdir(roots.shared.c_str(), 0700), 0);
+  chmod(roots.shared.c_str(), 01777);
+  ASSERT_EQ(mkdir(roots.runtime.c_str(), 0755), 0);
+  const std::string runtime = roots.runtime + "/" + user;
+  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+  EXPECT_EQ(SingleInstance::DefaultLockPath("wirewatch", {}, roots).lockPath,
+            runtime + "/wirewatch.lock");
   // A runtime directory that others may write to is not used.
-  chmod(dir.c_str(), 0777);
-  RuntimeDirSetting runtime(dir.c_str());
-  const SingleInstance::Place place = SingleInstance::DefaultLockPath("wirewatch", shared);
-  const std::string own = shared + "/wirewatch-" + std::to_string(geteuid());
+  chmod(runtime.c_str(), 0777);
+  const SingleInstance::Place place = SingleInstance::DefaultLockPath("wirewatch", {}, roots);
+  const std::string own = roots.shared + "/wirewatch-" + user;
   EXPECT_EQ(place.lockPath, own + "/wirewatch.lock");
   EXPECT_EQ(place.why, "");
   struct stat info {};
   ASSERT_EQ(stat(own.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// Whatever a session's environment names, copies of one user with one store find the same place,
+// and a copy with a store of its own another.
+TEST_F(SingleInstanceTest, ThePlaceDependsOnTheUserAndTheStoreAloneNotOnTheEnvironment) {
+  const SingleInstance::Roots roots{dir + "/run", dir + "/shared"};
+  ASSERT_EQ(mkdir(roots.shared.c_str(), 0700), 0);
+  const std::string store = dir + "/store.sqlite3";
+  std::string usual, own;
+  for (const char* runtimeDir :
+       {static_cast<const char*>(nullptr), "", "/nonexistent", dir.c_str()}) {
+    RuntimeDirSetting runtime(runtimeDir);
+    const std::string shown = runtimeDir ? runtimeDir : "(unset)";
+    const std::string a = SingleInstance::DefaultLockPath("wirewatch", {}, roots).lockPath;
+    const std::string b = SingleInstance::DefaultLockPath("wirewatch", store, roots).lockPath;
+    if (usual.empty()) usual = a, own = b;
+    EXPECT_EQ(a, usual) << "XDG_RUNTIME_DIR " << shown;
+    EXPECT_EQ(b, own) << "XDG_RUNTIME_DIR " << shown;
+  }
+  EXPECT_NE(usual, own);
+  EXPECT_EQ(SingleInstance::DefaultLockPath("wirewatch", dir + "/./store.sqlite3", roots).lockPath,
+            own)
+      << "the same store by another path";
+  EXPECT_NE(SingleInstance::DefaultLockPath("wirewatch", dir + "/other.sqlite3", roots).lockPath,
+            own);
 }
 
 // What another local user can put where the private directory would be made: none of it may
@@ -138,18 +162,20 @@ TEST_F(SingleInstanceTest, AnythingButADirectoryOfThisUsersAloneGivesTheSocket) 
        },
        true},
   };
-  RuntimeDirSetting runtime(nullptr);
   const std::string name = "wirewatch-" + std::to_string(geteuid());
   for (const Case& c : cases) {
     if (c.needsRoot && geteuid() != 0) continue;
     TempDir shared("wirewatch-shared");
     c.plant(shared.path() / name, shared.path() / "elsewhere");
-    const SingleInstance::Place place = SingleInstance::DefaultLockPath("wirewatch", shared.path());
+    const SingleInstance::Place place =
+        SingleInstance::DefaultLockPath("wirewatch", {}, {shared.path() / "run", shared.path()});
     EXPECT_EQ(place.lockPath, "") << c.what;
     EXPECT_EQ(place.socketName, name) << c.what;
     EXPECT_NE(place.why.find((shared.path() / name).string()), std::string::npos)
         << c.what << ": " << place.why;
-    EXPECT_NE(place.why.find("XDG_RUNTIME_DIR is unset"), std::string::npos) << place.why;
+    EXPECT_NE(place.why.find((shared.path() / "run").string() + "/" + std::to_string(geteuid())),
+              std::string::npos)
+        << place.why;
   }
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "QtTestSupport.h"
 #include "qt/desktop/SwayWindows.h"
+#include "support/QtTestSupport.h"
 
 namespace {
 

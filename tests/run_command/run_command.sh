@@ -6,6 +6,8 @@
 #   ctrl_c      the same, with SIGINT to the whole process group, as a terminal's Ctrl-C sends
 #   display     with DISPLAY naming the test's X server: the script becomes the monitor and
 #               starts nothing else
+#   clean_clone no_display from a fresh clone of the tree, whose build/release the command
+#               configures and builds itself, as on a newcomer's first run
 set -u
 case_name=$1 src=$2
 # shellcheck source=../../scripts/lib.sh
@@ -28,7 +30,7 @@ start_run_command() {
   shift
   setsid env -i --default-signal=INT PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     HOME="$work/home" USER="$(id -un)" LANG=C.UTF-8 XDG_RUNTIME_DIR="$work/run" \
-    WIREWATCH_TEST_TOKEN="$token" "$@" "$src/scripts/run.sh" </dev/null >"$work/out.log" 2>&1 &
+    WIREWATCH_TEST_TOKEN="$token" "$@" "$run_src/scripts/run.sh" </dev/null >"$work/out.log" 2>&1 &
   printf -v "$var" %s "$!"
 }
 
@@ -44,11 +46,11 @@ shows_window() {
   [ "${panel:-0}" -ge 5000 ]
 }
 
-without_display() {  # without_display SIGNAL-TARGET
-  local shot=$work/screenshots/wirewatch.png
+without_display() {  # without_display SIGNAL-TARGET [SECONDS]
+  local shot=$work/screenshots/wirewatch.png bound=${2:-120}
   start_run_command pid SCREENSHOT="$shot"
-  wait_until 120 shows_window "$shot" ||
-    fail "no screenshot with the window within 120 s (panel pixels ${panel:-none}; log: $(cat "$work/out.log"))"
+  wait_until "$bound" shows_window "$shot" ||
+    fail "no screenshot with the window within $bound s (panel pixels ${panel:-none}; log: $(cat "$work/out.log"))"
   ok "a screenshot shows the window ($panel panel pixels in the bottom-right corner)"
 
   started=$(tagged_processes "$token")
@@ -64,8 +66,19 @@ without_display() {  # without_display SIGNAL-TARGET
   ok "SIGINT stops the command and all it started: $(echo $started)"
 }
 
+run_src=$src
 case $case_name in
 no_display) without_display "" ;;
+clean_clone)
+  git -C "$src" rev-parse --git-dir >/dev/null 2>&1 || skip "not a git checkout"
+  git clone -q "$src" "$work/clone" || fail "git clone $src failed"
+  run_src=$work/clone
+  # The build of the program alone, on however many cores the machine has, comes first.
+  without_display "" 900
+  [ -x "$work/clone/build/release/app/wirewatch" ] && [ ! -e "$work/clone/build/release/tests" ] ||
+    fail "the clone's build/release: $(ls "$work/clone/build/release" 2>&1)"
+  ok "the clone built the program alone, without the tests"
+  ;;
 ctrl_c) without_display - ;;
 display)
   has_desktop || skip "no X display with a tray host"

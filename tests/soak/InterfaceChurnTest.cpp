@@ -11,10 +11,10 @@
 #include "iphelper/CIpHelper.h"
 #include "linux/LinuxIfTable.h"
 #include "linux/iftable/LinkTable.h"
-#include "linux_iftable/PrivateNetns.h"
-#include "soak/LinkLifetimes.h"
-#include "soak/LinkRequests.h"
-#include "soak/ProcessFigures.h"
+#include "support/LinkLifetimes.h"
+#include "support/LinkRequests.h"
+#include "support/PrivateNetns.h"
+#include "support/ProcessFigures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "soak/LinkLifetimes.h"
+#include "support/LinkLifetimes.h"
 
 #include <net/if.h>
 

@@ -1,4 +1,4 @@
-#include "soak/LinkRequests.h"
+#include "support/LinkRequests.h"
 
 #include <errno.h>
 #include <linux/netlink.h>

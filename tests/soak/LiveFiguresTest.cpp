@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "linux/LinuxIfTable.h"
-#include "linux_iftable/PrivateNetns.h"
 #include "monitor/Main.h"
-#include "monitor/NullPlatform.h"
-#include "monitor/RecordingShell.h"
-#include "monitor/RecordingWindowPos.h"
-#include "soak/LinkRequests.h"
-#include "soak/LoopbackStream.h"
-#include "soak/ProcessFigures.h"
 #include "support/FakeForms.h"
+#include "support/LinkRequests.h"
+#include "support/LoopbackStream.h"
+#include "support/NullPlatform.h"
+#include "support/PrivateNetns.h"
+#include "support/ProcessFigures.h"
+#include "support/RecordingShell.h"
+#include "support/RecordingWindowPos.h"
 
 namespace {
 

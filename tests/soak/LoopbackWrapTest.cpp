@@ -15,9 +15,9 @@
 
 #include "iphelper/CIpHelper.h"
 #include "linux/LinuxIfTable.h"
-#include "linux_iftable/PrivateNetns.h"
 #include "monitor/TrafficSampler.h"
-#include "soak/LoopbackStream.h"
+#include "support/LoopbackStream.h"
+#include "support/PrivateNetns.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 # (tests/CMakeLists.txt), and the launcher of the tests that use them. A setup is a test of its
 # own, and ctest hands nothing from one test to another: the setup writes what it started to
 # DIR, where the launcher finds the display and the cleanup the processes to stop.
-#   desktop-start DIR               Xvfb and trayer on a free display (DIR/desktop.env)
+#   desktop-start DIR               Xvfb and trayer on a free display (DIR/desktop.env); where
+#                                   one does not start, what it said, and once more elsewhere
 #   wine-start DIR WINE_RUN PREFIX  a persistent wineserver on PREFIX, its services on that
 #                                   display (DIR/wine.env)
 #   stop DIR desktop|wine           ends what that setup started, by PID
@@ -68,12 +69,9 @@ case $command in
 desktop-start)
   stop desktop
   mkdir -p "$dir"
-  if ! { desktop_x11 && desktop_trayer; } </dev/null; then
-    desktop_stop
-    exit 1
-  fi
+  desktop_x11_tray </dev/null || exit 1
   {
-    record desktop_pids
+    record desktop_pids desktop_logs
     echo "export DISPLAY=$DISPLAY DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"
   } >"$dir/desktop.env"
   # The desktop as the tests see it, through the launcher: else they would all skip.

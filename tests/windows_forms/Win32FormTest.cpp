@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "Win32TestSupport.h"
+#include "support/Win32TestSupport.h"
 #include "windows/forms/NativeWindowPos.h"
 #include "windows/forms/Win32Icons.h"
 #include "windows/forms/Win32Screen.h"

@@ -1,5 +1,5 @@
-#include "Win32TestSupport.h"
-#include "contract/ContractFixture.h"
+#include "support/ContractFixture.h"
+#include "support/Win32TestSupport.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Win32TestSupport.h"
+#include "support/Win32TestSupport.h"
 #include "windows/forms/Win32Label.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Win32TestSupport.h"
+#include "support/Win32TestSupport.h"
 
 #include <chrono>
 

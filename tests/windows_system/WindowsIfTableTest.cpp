@@ -1,7 +1,7 @@
 // GetIfTable of iphlpapi under Wine under the interface-table contract.
 #include <gtest/gtest.h>
 
-#include "contract/IfTableContract.h"
+#include "support/IfTableContract.h"
 #include "support/LoopbackTraffic.h"
 #include "windows/system/WindowsIfTable.h"
 

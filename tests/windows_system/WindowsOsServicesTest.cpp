@@ -11,8 +11,8 @@
 #include "runtime/CommandLine.h"
 #include "runtime/RuntimeError.h"
 #include "support/ErrorOf.h"
+#include "support/StartRecord.h"
 #include "windows/system/WindowsOsServices.h"
-#include "windows_system/StartRecord.h"
 
 namespace {
 

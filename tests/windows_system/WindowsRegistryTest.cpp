@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "contract/RegistryContract.h"
 #include "registry/hsReg.h"
+#include "support/RegistryContract.h"
 #include "windows/system/Kernel32.h"
 #include "windows/system/WindowsRegistry.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/MainFixture.h"
+#include "support/MainFixture.h"
 
 namespace {
 

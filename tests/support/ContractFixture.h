@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "contract/FormsDriver.h"
-#include "contract/TestLayouts.h"
+#include "support/FormsDriver.h"
 #include "support/PrintTwips.h"
 #include "support/RecordingSink.h"
+#include "support/TestLayouts.h"
 
 // The fixture of a contract suite over one driver, which the suite's instantiation makes: a run
 // time per case, and the forms it builds with a recording sink.

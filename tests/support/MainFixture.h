@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "monitor/Main.h"
-#include "monitor/NullPlatform.h"
-#include "monitor/RecordingShell.h"
-#include "monitor/RecordingWindowPos.h"
-#include "monitor/TrafficTable.h"
 #include "support/FakeForms.h"
+#include "support/NullPlatform.h"
+#include "support/RecordingShell.h"
+#include "support/RecordingWindowPos.h"
+#include "support/TrafficTable.h"
 
 // Main on the recording forms run time of a 1024 x 768 screen at 15 twips per pixel, with a
 // recording shell and SetWindowPos, one interface whose 64-bit counters the test drives, and a

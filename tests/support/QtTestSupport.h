@@ -4,13 +4,13 @@
 #include <QRect>
 #include <memory>
 
-#include "contract/TestLayouts.h"
 #include "platform/ControlBuilder.h"
 #include "platform/Forms.h"
 #include "qt/forms/QtFormsRuntime.h"
 #include "support/PrintGeometry.h"
 #include "support/PrintQString.h"
 #include "support/RecordingSink.h"
+#include "support/TestLayouts.h"
 
 // Tests of the Qt run time run on the offscreen platform, without a session bus, with one
 // application object per process; each test makes its own run time over it.
