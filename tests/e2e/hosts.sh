@@ -422,6 +422,9 @@ two_screens_rounds() {
   local primary=$1 show=$2 round first="" at=50
   wait_until 10 primary_at "$primary" ||
     fail "the primary screen is at $(primary_screen), expected $primary"
+  # The panel follows the primary screen after it, and the program hears of both later still:
+  # a user's window shows on a desktop that has settled.
+  sleep 2
   for round in first second third; do
     # The pointer leaves and comes back: a window mapped anew under a pointer that stays put
     # does not see it enter, and takes no click.
