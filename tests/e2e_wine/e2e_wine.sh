@@ -271,18 +271,18 @@ device_restart)
   ids=('PCI\VEN_8086&DEV_100E\3&267A616A&0&18' 'PCI\%COMSPEC%' 'PCI\A^B|C' 'PCI\A&devcon.bat&B'
        'PCI\A"&devcon&"B' 'PCI\two words')
   accepted=4  # the first four; a quote or a blank the tool would refuse, so it is not started
-  seed() {
+  add_cards() {
     local i
     for i in "${!ids[@]}"; do
-      probe seed-card "97$i" "{wirewatch-e2e-$i}" "Wirewatch e2e $i" "${ids[$i]}" ||
-        fail "could not seed card $i"
+      probe add-card "97$i" "{wirewatch-e2e-$i}" "Wirewatch e2e $i" "${ids[$i]}" ||
+        fail "could not add card $i"
     done
   }
-  unseed() { for i in "${!ids[@]}"; do probe unseed-card "97$i" "{wirewatch-e2e-$i}"; done; }
-  trap 'unseed; remove_tool; cleanup' EXIT
+  remove_cards() { for i in "${!ids[@]}"; do probe remove-card "97$i" "{wirewatch-e2e-$i}"; done; }
+  trap 'remove_cards; remove_tool; cleanup' EXIT
   remove_tool
   probe copy "$(winepath -w "$recorder")" "$tool" || fail "could not put the recording tool in place"
-  seed
+  add_cards
   run_program() {
     (cd "$work/current" && WIREWATCH_RECORD=$records exec wine "$work/program/wirewatch.exe" \
       >"$work/out.log" 2>&1 </dev/null) &
@@ -317,8 +317,8 @@ device_restart)
   ends_cleanly "$pid" "a close request" has_icons 0
   remove_tool
   rm -f "$work/records.log"
-  unseed
-  seed
+  remove_cards
+  add_cards
   run_program
   copied() { probe copy "$tool" "$(winepath -w "$work/written.exe")" 2>/dev/null; }
   wait_until 10 copied || fail "the program did not write its tool"

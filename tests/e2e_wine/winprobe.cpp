@@ -9,10 +9,10 @@
 //   winprobe taskbar-created  announces a new notification area, as Explorer does
 //   winprobe box-text TITLE   the text of the message box TITLE, or "none"
 //   winprobe work-area        the primary monitor's work area: "left top right bottom"
-//   winprobe seed-card NUMBER SERVICE DESCRIPTION PNP
+//   winprobe add-card NUMBER SERVICE DESCRIPTION PNP
 //                             a network card NUMBER and its connection key, with the instance
 //                             PNP and its system icon on (ShowIcon 1), and no name
-//   winprobe unseed-card NUMBER SERVICE
+//   winprobe remove-card NUMBER SERVICE
 //                             takes them away again
 //   winprobe show-icon SERVICE
 //                             the ShowIcon value of SERVICE's connection, or "none"
@@ -143,7 +143,7 @@ bool SetText(HKEY key, const char* name, const std::string& text) {
 }
 
 // Wine keeps the card list volatile, and a subkey of a volatile key must be volatile too.
-int SeedCard(const char* number, const char* service, const char* description, const char* pnp) {
+int AddCard(const char* number, const char* service, const char* description, const char* pnp) {
   HKEY card = nullptr, connection = nullptr;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, (std::string(kCards) + number).c_str(), 0, nullptr,
                       REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &card,
@@ -163,7 +163,7 @@ int SeedCard(const char* number, const char* service, const char* description, c
   return ok ? 0 : 1;
 }
 
-int UnseedCard(const char* number, const char* service) {
+int RemoveCard(const char* number, const char* service) {
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, ConnectionKey(service).c_str());
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kClass + std::string(service)).c_str());
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kCards) + number).c_str());
@@ -193,14 +193,14 @@ int main(int argc, char** argv) {
   if (command == "taskbar-created" && argc == 2) return TaskbarCreated();
   if (command == "box-text" && argc == 3) return BoxText(argv[2]);
   if (command == "work-area" && argc == 2) return WorkArea();
-  if (command == "seed-card" && argc == 6) return SeedCard(argv[2], argv[3], argv[4], argv[5]);
-  if (command == "unseed-card" && argc == 4) return UnseedCard(argv[2], argv[3]);
+  if (command == "add-card" && argc == 6) return AddCard(argv[2], argv[3], argv[4], argv[5]);
+  if (command == "remove-card" && argc == 4) return RemoveCard(argv[2], argv[3]);
   if (command == "show-icon" && argc == 3) return ShowIcon(argv[2]);
   if (command == "copy" && argc == 4) return CopyFileA(argv[2], argv[3], FALSE) ? 0 : 1;
   if (command == "remove" && argc == 3) return DeleteFileA(argv[2]) ? 0 : 1;
   std::fputs(
       "usage: winprobe state|client|close|drop-icon|box-text TITLE | traffic SECONDS | "
-      "taskbar-created | seed-card NUMBER SERVICE DESCRIPTION PNP | unseed-card NUMBER SERVICE | "
+      "taskbar-created | add-card NUMBER SERVICE DESCRIPTION PNP | remove-card NUMBER SERVICE | "
       "show-icon SERVICE | copy FROM TO | remove PATH | work-area\n",
       stderr);
   return 2;
