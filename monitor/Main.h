@@ -49,7 +49,7 @@ class Main : public FormEventSink {
   void OnEvent(const std::string& source, FormEvent event, const MouseArgs& args) override;
 
   // The received-traffic samples that the graph draws, oldest first; created on first use.
-  std::shared_ptr<Collection<int32_t>> History() { return sampler_.History(); }
+  const std::shared_ptr<Collection<int32_t>>& History() { return sampler_.History(); }
   // Created on first use.
   clsLineGraph& Graph();
 

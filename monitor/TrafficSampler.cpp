@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-std::shared_ptr<Collection<int32_t>> TrafficSampler::History() {
+const std::shared_ptr<Collection<int32_t>>& TrafficSampler::History() {
   if (!mHistory) mHistory = std::make_shared<Collection<int32_t>>();
   return mHistory;
 }
@@ -18,9 +18,9 @@ int32_t TrafficSampler::SampleOf(int64_t receivedDelta) {
 }
 
 void TrafficSampler::AppendSample() {
-  auto history = History();
-  history->Add(SampleOf(mReceivedDelta));
-  history->Remove(1);
+  Collection<int32_t>& history = *History();
+  history.Add(SampleOf(mReceivedDelta));
+  history.Remove(1);
 }
 
 // The totals never go back; were one to, the difference would be no traffic, not negative.

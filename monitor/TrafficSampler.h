@@ -13,7 +13,7 @@ class TrafficSampler {
   static constexpr int32_t kHistorySize = 100;
 
   // Oldest first; created on first use.
-  std::shared_ptr<Collection<int32_t>> History();
+  const std::shared_ptr<Collection<int32_t>>& History();
 
   // Appends |ReceivedDelta| + 5, held at the largest 32-bit value, and drops the oldest sample.
   void AppendSample();

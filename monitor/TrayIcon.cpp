@@ -14,31 +14,45 @@ namespace {
 
 constexpr size_t kTipSize = sizeof NOTIFYICONDATA{}.szTip;
 
-// The position of the tooltip's NUL, or npos. std::find, unrolled where char_traits' find of
-// char32_t is not: the tooltip is searched twice a tick.
-size_t NulOf(std::u32string_view text) {
-  auto found = std::find(text.begin(), text.end(), U'\0');
-  return found == text.end() ? std::u32string_view::npos
-                             : static_cast<size_t>(found - text.begin());
+// The fixed-length field of the classic run time: the text padded with spaces, or cut, to the
+// field's 64 characters. A separator of several characters could make the text longer than the
+// field; the NUL then takes the field's last character, so that it is never cut off.
+template <class Char>
+void FitTip(std::basic_string_view<Char> chars, std::span<Char, kTipSize> tip) {
+  const auto nul = std::find(chars.begin(), chars.end(), Char{0});
+  auto out = tip.begin();
+  if (nul != chars.end() && nul - chars.begin() >= static_cast<std::ptrdiff_t>(kTipSize)) {
+    out = std::copy_n(chars.begin(), kTipSize - 1, out);
+    chars.remove_prefix(static_cast<size_t>(nul - chars.begin()));
+  }
+  out = std::copy_n(chars.begin(), std::min<size_t>(chars.size(), tip.end() - out), out);
+  std::fill(out, tip.end(), Char{' '});
 }
 
 // Each character becomes its bytes in the ANSI code page, UTF-8 or the system's: one character
 // can take several bytes, so 64 characters need not fit 64 bytes. The shell reads the tip up to its
 // NUL, so the text before the NUL is cut on a character boundary to keep the NUL inside the field;
 // what follows the NUL fills the rest, and a byte left over is a space.
-void ToAnsiField(const std::u32string& tip, char (&field)[kTipSize]) {
-  std::u32string_view wide = tip;
-  size_t nul = NulOf(wide);
+void ToAnsiField(std::u32string_view wide, char (&field)[kTipSize]) {
+  const auto nul = std::find(wide.begin(), wide.end(), U'\0');
   size_t filled;
-  if (nul == std::u32string_view::npos) {
+  if (nul == wide.end()) {
     filled = AnsiCodePage::FromUnicode(wide, field);
   } else {
-    filled = AnsiCodePage::FromUnicode(wide.substr(0, nul), std::span(field, kTipSize - 1));
+    const auto before = static_cast<size_t>(nul - wide.begin());
+    filled = AnsiCodePage::FromUnicode(wide.substr(0, before), std::span(field, kTipSize - 1));
     field[filled++] = '\0';
-    filled += AnsiCodePage::FromUnicode(wide.substr(nul + 1),
+    filled += AnsiCodePage::FromUnicode(wide.substr(before + 1),
                                         std::span(field + filled, kTipSize - filled));
   }
   std::memset(field + filled, ' ', kTipSize - filled);
+}
+
+// Every code page the text can be in, UTF-8 and the systems' ANSI ones, spells the ASCII
+// characters as ASCII: such a text is its own field, with no conversion either way. The totals'
+// tooltip is one every tick that traffic flows.
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
 const CIpHelper& Required(const CIpHelper* ipHelper) {
@@ -127,25 +141,17 @@ void TrayIcon::Remove() {
   Send(NotifyIcon::NIM_DELETE);
 }
 
-// A fixed-length assignment: padded with spaces, or cut, to the field's 64 characters. A
-// separator of several characters could make the text longer than the field; the NUL then takes
-// the field's last character, so that it is never cut off.
 void TrayIcon::SetTip(const std::string& text) {
-  const std::u32string tip = AnsiCodePage::ToUnicode(text);
-  std::u32string_view chars = tip;
-  size_t nul = NulOf(chars);
-  // Written into mTip, which keeps its 64 characters' room from one tick to the next.
-  mTip.clear();
-  if (nul != std::u32string_view::npos && nul >= kTipSize) {
-    mTip.append(chars.substr(0, kTipSize - 1));
-    chars.remove_prefix(nul);
+  if (IsAscii(text)) {
+    FitTip(std::string_view(text), std::span(mTrayData.szTip));
+    return;
   }
-  mTip.append(chars.substr(0, kTipSize - mTip.size()));
-  mTip.resize(kTipSize, U' ');
+  char32_t tip[kTipSize];
+  FitTip(std::u32string_view(AnsiCodePage::ToUnicode(text)), std::span(tip));
+  ToAnsiField(std::u32string_view(tip, kTipSize), mTrayData.szTip);
 }
 
 void TrayIcon::Send(uint32_t message) {
-  ToAnsiField(mTip, mTrayData.szTip);
   shellNotifyIcon_(message, &mTrayData);
 }
 

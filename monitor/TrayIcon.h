@@ -46,10 +46,8 @@ class TrayIcon {
   FormsRuntime& forms_;
   ShellNotifyIconFn shellNotifyIcon_;
 
+  // The tooltip lives in its field, in the ANSI code page: a fixed-length text starts as NULs.
   NOTIFYICONDATA mTrayData{};
-  // The tooltip as 64 characters, code points, converted into the record's ANSI field on
-  // every call; a fixed-length text starts as NULs.
-  std::u32string mTip = std::u32string(sizeof mTrayData.szTip, U'\0');
   uint64_t mIconBytesReceived = 0;
   uint64_t mIconBytesSent = 0;
 };

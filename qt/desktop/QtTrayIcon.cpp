@@ -12,7 +12,14 @@ void QtTrayIcon::Tip(const char (&field)[kTipBytes], bool atOnce) {
     std::memcpy(tip_.data(), field, length);
     pending_ = true;
   }
-  if (pending_ && atOnce) HandOver();
+  if (pending_ && (atOnce || TipOpen())) HandOver();
+}
+
+// Looked at only since the icon's tooltip was asked for: nearly every refresh comes while none
+// is open, and the look would be most of what it pays here.
+bool QtTrayIcon::TipOpen() {
+  tipAsked_ = tipAsked_ && QToolTip::isVisible();
+  return tipAsked_;
 }
 
 QString QtTrayIcon::TipText(const char* field, size_t size) {
@@ -23,7 +30,10 @@ QString QtTrayIcon::TipText(const char* field, size_t size) {
 
 // An X11 tray sends the icon the tooltip event before it shows the tooltip it has been given.
 bool QtTrayIcon::event(QEvent* event) {
-  if (event->type() == QEvent::ToolTip && pending_) HandOver();
+  if (event->type() == QEvent::ToolTip) {
+    tipAsked_ = true;
+    if (pending_) HandOver();
+  }
   return QSystemTrayIcon::event(event);
 }
 

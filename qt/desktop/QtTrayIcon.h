@@ -13,9 +13,8 @@ class QtTrayIcon : public QSystemTrayIcon {
   using TipField = std::array<char, kTipBytes>;
 
   // The tooltip from now on: an ANSI text that ends at its NUL or the field's end, CR LF a line
-  // break. `atOnce` hands it over now: where the host fetches tooltips itself (a StatusNotifier
-  // host, over D-Bus), or a tooltip is open on screen.
-  void Tip(const char (&field)[kTipBytes], bool atOnce);
+  // break. It is handed over now if it changed and a tooltip is open on screen, or `atOnce`.
+  void Tip(const char (&field)[kTipBytes], bool atOnce = false);
   // The text as it will show.
   static QString TipText(const char* field, size_t size);
 
@@ -24,7 +23,9 @@ class QtTrayIcon : public QSystemTrayIcon {
 
  private:
   void HandOver();
+  bool TipOpen();
 
   TipField tip_{};
   bool pending_ = false;
+  bool tipAsked_ = false;
 };

@@ -106,7 +106,7 @@ void QtNotifyIcons::Apply(Icon& icon, const NOTIFYICONDATA& data) {
   }
   if (data.uFlags & NIF_TIP) {
     std::memcpy(icon.tip, data.szTip, sizeof icon.tip);
-    if (icon.tray) icon.tray->Tip(icon.tip, QToolTip::isVisible());
+    if (icon.tray) icon.tray->Tip(icon.tip);
     if (icon.item) icon.item->SetToolTip(QtTrayIcon::TipText(icon.tip, sizeof icon.tip));
   }
 }

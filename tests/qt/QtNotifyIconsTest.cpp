@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 #include <cstring>
 
 #include "qt/desktop/QtStatusNotifierItem.h"
@@ -201,6 +202,29 @@ TEST_F(QtNotifyIconsTest, ANewTooltipGoesToQtWhenItIsAboutToShow) {
   std::memcpy(data.szTip, "two\0junk", 8);
   icons.ShellNotifyIcon(NIM_MODIFY, &data);
   EXPECT_EQ(icon->toolTip(), "two");
+}
+
+// While the icon's tooltip is open on screen it follows every new text; once it has closed, a new
+// text waits for the next ask again.
+TEST_F(QtNotifyIconsTest, AnOpenTooltipFollowsTheText) {
+  NOTIFYICONDATA data = NotifyIconRecord(7, first, "one");
+  icons.ShellNotifyIcon(NIM_ADD, &data);
+  QSystemTrayIcon* icon = icons.Find(7, 1);
+  ASSERT_EQ(Shown(icon), "one");
+  QToolTip::showText(QPoint(10, 10), icon->toolTip());  // as the tray does after asking
+  ASSERT_TRUE(QToolTip::isVisible());
+  std::memcpy(data.szTip, "two", 4);
+  icons.ShellNotifyIcon(NIM_MODIFY, &data);
+  EXPECT_EQ(icon->toolTip(), "two") << "open";
+  QToolTip::hideText();
+  QTest::qWait(400);  // hiding fades out
+  ASSERT_FALSE(QToolTip::isVisible());
+  std::memcpy(data.szTip, "six", 4);
+  icons.ShellNotifyIcon(NIM_MODIFY, &data);
+  std::memcpy(data.szTip, "ten", 4);
+  icons.ShellNotifyIcon(NIM_MODIFY, &data);
+  EXPECT_EQ(icon->toolTip(), "two") << "closed";
+  EXPECT_EQ(Shown(icon), "ten");
 }
 
 // A host that comes takes the icon over from Qt's tray with its current picture and tooltip, and
