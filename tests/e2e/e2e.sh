@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# e2e.sh CASE WIREWATCH WM_CLOSE LOOPBACK_TRAFFIC
+# e2e.sh CASE WIREWATCH WM_ASK LOOPBACK_TRAFFIC
 # One end-to-end case of the real program on the X server named by DISPLAY, with a tray host.
 # As root the program runs in a private network namespace of its own with only loopback, so the
 # traffic it sees is the traffic this script makes.
 set -u
-case_name=$1 bin=$2 wm_close=$3 traffic=$4
+case_name=$1 bin=$2 wm_ask=$3 traffic=$4
 
 # shellcheck source=../../scripts/lib.sh
 source "$(dirname "$0")/../../scripts/lib.sh"

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# hosts.sh CASE WIREWATCH WM_CLOSE LOOPBACK_TRAFFIC
+# hosts.sh CASE WIREWATCH WM_ASK LOOPBACK_TRAFFIC
 # One end-to-end case of the real program with a notification-area host of the case's own, on a
 # private desktop that the case starts and ends: an XEmbed tray (trayer) or xfce4-panel on
 # Xvfb, with or without a window manager, or waybar under sway on its headless backend, each
 # with a private session bus. The host comes after the program, or before it, and restarts; the
 # icon must be there each time.
 set -u
-case_name=$1 bin=$2 wm_close=$3 traffic=$4
+case_name=$1 bin=$2 wm_ask=$3 traffic=$4
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=lib.sh
 source "$here/lib.sh"
@@ -217,6 +217,84 @@ panel_click_icon() {  # a left click where xfce4-panel shows the first item: its
   [ -z "${WIREWATCH_E2E_SHOT:-}" ] || import -window root "$WIREWATCH_E2E_SHOT"
 }
 
+# --- out of sight and back ------------------------------------------------------------------------
+# A desktop may take a window that offers no minimising out of sight all the same: "show
+# desktop" (_NET_SHOWING_DESKTOP, which a panel's button sets) and "minimise all", which iconifies
+# each window as xdotool's windowminimize does. An ordinary window over the same corner shows
+# whether the program's comes back in front of it.
+# ordinary_window_over WINDOW: an ordinary X client (xmessage) covering WINDOW's frame, above it;
+# its window goes to `other`, its process to `other_pid`.
+ordinary_window_over() {
+  local x y w h
+  read -r x y w h < <(geometry "$1")
+  xmessage -name wirewatch-other -geometry "300x240+$((x - 100))+$((y - 60))" "an ordinary window" \
+    >/dev/null 2>&1 &
+  pids+=($!)
+  other_pid=$!
+  other_up() { other=$(xdotool search --classname '^wirewatch-other$' 2>/dev/null | head -n 1) &&
+    [ -n "$other" ] && above "$other" "$1"; }
+  wait_until 10 other_up "$1" || fail "no ordinary window came over the program's: $(stacking)"
+}
+# stacking: the managed windows from bottom to top, in decimal, as the window manager lists them.
+stacking() {
+  local id
+  for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# //p' | tr -d ,); do
+    printf '%d\n' "$id"
+  done
+}
+above() {  # above WINDOW OTHER: WINDOW is stacked above OTHER
+  local list
+  list=$(stacking)
+  grep -qx "$2" <<<"$list" && grep -A 100 -x "$2" <<<"$list" | tail -n +2 | grep -qx "$1"
+}
+# x11_state WINDOW: "MAP-STATE WM_STATE _NET_WM_STATE...", how the window stands.
+x11_state() {
+  local map wm net
+  map=$(xwininfo -id "$1" 2>/dev/null | sed -n 's/.*Map State: //p')
+  wm=$(xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: //p')
+  net=$(xprop -id "$1" _NET_WM_STATE 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
+  echo "${map:-none} ${wm:-none} ${net}"
+}
+out_of_sight() { [[ $(x11_state "$1") != "IsViewable Normal"* || $(x11_state "$1") == *HIDDEN* ]]; }
+in_sight() { [[ $(x11_state "$1") == "IsViewable Normal"* && $(x11_state "$1") != *HIDDEN* ]]; }
+in_front_of() { in_sight "$1" && above "$1" "$2"; }  # in_front_of WINDOW OTHER
+# Each returns once the window manager has done its part: show desktop takes the ordinary window
+# out of sight; a minimised window goes within 5 s or not at all.
+show_desktop() {  # show_desktop WINDOW
+  "$wm_ask" show-desktop on
+  wait_until 10 out_of_sight "$other" ||
+    fail "show desktop left the ordinary window in sight: $(x11_state "$other")"
+}
+minimise() {  # minimise WINDOW, as minimise-all does each window
+  xdotool windowminimize "$1"
+  wait_until 5 out_of_sight "$1" || true
+}
+# back_from_icon WHEN SHOW HIDE: with the window shown by SHOW (a function) and an ordinary window
+# over it, HIDE (a function given the window) takes it out of sight, or leaves it shown where the
+# window manager spares it (said in a note); SHOW then brings the same window back, viewable,
+# not iconic, focused, in front of the ordinary window, with its states and hints.
+back_from_icon() {
+  local when=$1 show=$2 hide=$3 first
+  "$show"
+  first=$(main_window)
+  ordinary_window_over "$first"
+  "$hide" "$first"
+  if out_of_sight "$first"; then
+    ok "$when: the window is out of sight: $(x11_state "$first")"
+  else
+    echo "note: $when: the window manager leaves the window in sight: $(x11_state "$first")"
+  fi
+  "$show"
+  wait_until 5 in_front_of "$first" "$other" || fail "$when: after the icon the window stands" \
+    "$(x11_state "$first"), stacking $(stacking | tr '\n' ' ')(ours $first, the other $other)"
+  expect_focused
+  same_window_and_hints "$first" "$when"
+  ok "$when: the icon brings the same window back in front of an ordinary one, focused:" \
+    "$(x11_state "$first")"
+  "$wm_ask" show-desktop off
+  stop_processes "$other_pid"
+}
+
 # --- GNOME Shell with the AppIndicator extension ------------------------------------------------
 gnome_session() {  # gnome_session x11|wayland [SIZE OF THE X SCREEN]
   need gnome-shell gnome-extensions gsettings dbus-daemon gdbus xwininfo xdotool
@@ -309,6 +387,8 @@ gnome_case() {  # gnome_case x11|wayland
   gnome_click_window 60 60 1
   wait_until 5 main_hidden || fail "a click on the window did not hide it"
   ok "a click on the window hides it"
+  back_from_icon "show desktop" gnome_show show_desktop
+  back_from_icon "minimise all" gnome_show minimise
   gnome_show
   gnome_click_window 145 139 3
   ends_cleanly "$monitor" "a right click on the Bytes label" item_gone "$monitor"
@@ -794,6 +874,26 @@ sway_xwayland)
   ends_cleanly "$monitor" "a right click on the Bytes label" item_gone "$monitor"
   ok "the right-button release on Bytes ends the program and removes the item"
   ;;
+out_of_sight)
+  # xfwm4 with an XEmbed tray: show desktop, then minimise all, each time with the window shown
+  # and an ordinary window over it.
+  need trayer xfwm4 xmessage xprop dbus-daemon
+  x11_session
+  desktop_bus "$work" || fail "no session bus"
+  xfwm4 --compositor=off >/dev/null 2>&1 &
+  desktop_started $!
+  wait_until 10 wm_running || fail "xfwm4 did not start"
+  desktop_trayer || fail "trayer did not start"
+  start_monitor monitor
+  wait_until 10 has_icons 1 || fail "no icon in the tray"
+  back_from_icon "show desktop" show_window show_desktop
+  back_from_icon "minimise all" show_window minimise
+  # xfwm4 closes any window on Alt+F4, whatever its hints: a close request like any other.
+  expect_focused
+  xdotool key alt+F4
+  ends_cleanly "$monitor" "xfwm4's Alt+F4" has_icons 0
+  ok "xfwm4's Alt+F4 ends the program and removes the icon"
+  ;;
 window_frames)
   # Under each window manager the client area is the one Windows gives and the frame ends where
   # the outer rectangle does (check_placed); the table pins the frame each one draws and the
@@ -829,7 +929,9 @@ window_frames)
       wait_until 3 settled || fail "$wm, $round: expected frame $extents around $client, got" \
         "$(frame_extents "$(main_window)") around $(geometry "$(main_window)")"
       check_placed "$(main_window)"
-      # xfwm4 keeps a close for every window, whatever its hints say; it ends the program.
+      # xfwm4 lists a close for every window and closes any on Alt+F4, whatever its type and
+      # hints: only its close button and its menu's Close follow the hints. A close ends the
+      # program.
       [ "$wm" = none ] ||
         allowed_actions_lack "$(main_window)" "$wm, $round" MINIMIZE MAXIMIZE RESIZE
       ok "$wm, $round: client area ${w}x$h at $x,$y, frame ${fw}x$fh ending at $((fx + fw)),$((fy + fh))"

@@ -41,7 +41,7 @@ in_net_of() {  # in_net_of PID COMMAND...
 
 # close_window WINDOW PID: a window manager's close request.
 close_window() {
-  "$wm_close" "$1"
+  "$wm_ask" close "$1"
 }
 
 # primary_screen: "X Y W H" of the primary screen, as RandR names it (its monitor marked "*");
@@ -99,7 +99,7 @@ placed_as_expected() {  # as check_placed; says what is wrong in placed_fault
 # and the pager, and its frame offers a caption and moving alone (Motif hints: functions move,
 # decorations border and title).
 same_window_and_hints() {
-  local now states motif
+  local now states motif type
   now=$(main_window) || fail "$2: the window is gone"
   [ "$now" = "$1" ] || fail "$2: another window ($now, first $1)"
   states=$(xprop -id "$1" _NET_WM_STATE)
@@ -107,6 +107,8 @@ same_window_and_hints() {
     fail "$2: not out of the taskbar and the pager: $states"
   motif=$(xprop -id "$1" _MOTIF_WM_HINTS)
   [[ $motif == *"= 0x3, 0x4, 0xa, 0x0, 0x0" ]] || fail "$2: Motif hints $motif"
+  type=$(xprop -id "$1" _NET_WM_WINDOW_TYPE)
+  [[ $type == *"= _NET_WM_WINDOW_TYPE_UTILITY" ]] || fail "$2: window type $type"
   local named=0 each
   for each in $(xdotool search --name Wirewatch 2>/dev/null); do
     [ "$(xdotool getwindowname "$each" 2>/dev/null)" != Wirewatch ] || named=$((named + 1))
