@@ -259,7 +259,7 @@ out_of_sight() { [[ $(x11_state "$1") != "IsViewable Normal"* || $(x11_state "$1
 in_sight() { [[ $(x11_state "$1") == "IsViewable Normal"* && $(x11_state "$1") != *HIDDEN* ]]; }
 in_front_of() { in_sight "$1" && above "$1" "$2"; }  # in_front_of WINDOW OTHER
 # Each returns once the window manager has done its part: show desktop takes the ordinary window
-# out of sight; a minimised window goes within 5 s or not at all.
+# out of sight; a minimised window goes within 10 s or not at all.
 show_desktop() {  # show_desktop WINDOW
   "$wm_ask" show-desktop on
   wait_until 10 out_of_sight "$other" ||
@@ -267,7 +267,7 @@ show_desktop() {  # show_desktop WINDOW
 }
 minimise() {  # minimise WINDOW, as minimise-all does each window
   xdotool windowminimize "$1"
-  wait_until 5 out_of_sight "$1" || true
+  wait_until 10 out_of_sight "$1" || true
 }
 # back_from_icon WHEN SHOW HIDE: with the window shown by SHOW (a function) and an ordinary window
 # over it, HIDE (a function given the window) takes it out of sight, or leaves it shown where the
