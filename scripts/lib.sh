@@ -33,6 +33,14 @@ fail() {
 }
 
 exited() { ! kill -0 "$1" 2>/dev/null; }
+# waiting_in PID: each thread of a process, its state and the kernel function it waits in.
+waiting_in() {
+  local task
+  for task in /proc/"$1"/task/*; do
+    printf '%s %s in %s; ' "$(cat "$task/comm" 2>/dev/null)" \
+      "$(awk '/^State:/ {print $2}' "$task/status" 2>/dev/null)" "$(cat "$task/wchan" 2>/dev/null)"
+  done
+}
 
 # ended PID: the process is gone, or a zombie that its parent has yet to reap.
 ended() {
@@ -163,11 +171,13 @@ show_window() {  # show_window [NAME]
 }
 
 # ends_cleanly PID CAUSE GONE...: the program ends with status 0, then GONE (a command) holds:
-# no icon is left behind.
+# no icon is left behind. Once, on a loaded two-core machine, a program had not ended 10 s after
+# sway's close: what it waits in, if it does not end, tells a slow machine from a lost request.
 ends_cleanly() {
   local pid=$1 cause=$2 status=0
   shift 2
-  wait_until 10 exited "$pid" || fail "$cause did not end the program"
+  wait_until 30 exited "$pid" || fail "$cause did not end the program within 30 s; it was" \
+    "$(waiting_in "$pid")"
   wait "$pid" || status=$?
   [ $status -eq 0 ] || fail "exit status after $cause: expected 0, got $status"
   wait_until 5 "$@" || fail "the icon is left after $cause"
