@@ -25,18 +25,24 @@ int RunMonitor(int argc, char** argv) {
   DisplayOpening opening;
   QtFormsRuntime forms(argc, argv);
   opening.Opened();
-  LinuxOsServices os;
-  LinuxIfTable ifTable;
-  Main monitor(MainPlatform{
-      .forms = forms,
-      .getIfTable = ifTable.Function(),
-      .readCounters = ifTable.CountersFunction(),
-      .shellNotifyIcon = forms.NotifyIconFunction(),
-      .setWindowPos = forms.WindowPosFunction(),
-      .registry = std::make_shared<ProgramRegistry>(SqliteRegistry::DefaultPath()),
-      .os = os,
-  });
-  return monitor.Run();
+  int status;
+  {
+    LinuxOsServices os;
+    LinuxIfTable ifTable;
+    Main monitor(MainPlatform{
+        .forms = forms,
+        .getIfTable = ifTable.Function(),
+        .readCounters = ifTable.CountersFunction(),
+        .shellNotifyIcon = forms.NotifyIconFunction(),
+        .setWindowPos = forms.WindowPosFunction(),
+        .registry = std::make_shared<ProgramRegistry>(SqliteRegistry::DefaultPath()),
+        .os = os,
+    });
+    status = monitor.Run();
+  }
+  // The store is written and closed, the table's reader stopped: only Qt is left to end.
+  forms.LeaveIfQtCannotEnd(status);
+  return status;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QLocale>
 #include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
 
 #include "qt/desktop/SingleInstance.h"
 #include "qt/forms/FontCatalog.h"
@@ -72,6 +74,18 @@ QtFormsRuntime::QtFormsRuntime(int& argc, char** argv) {
 
 QtFormsRuntime::~QtFormsRuntime() {
   notifyIcons_->RemoveAll();
+}
+
+// Qt 6.4's Wayland client can hang in its display's destructor, for good: it waits for its event
+// thread, which waits in wl_display_read_events for a read that the main thread prepared and never
+// made. Seen about once in a dozen closes under sway on a busy machine. What the destructors
+// would still do, the end of the process does: the compositor and the bus let go of its
+// connections.
+void QtFormsRuntime::LeaveIfQtCannotEnd(int status) {
+  if (!ownedApp_ || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+  notifyIcons_->RemoveAll();
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 std::unique_ptr<Form> QtFormsRuntime::CreateForm(const FormLayout& layout, FormEventSink& sink) {

@@ -28,6 +28,9 @@ class QtFormsRuntime : public FormsRuntime {
 
   std::unique_ptr<Form> CreateForm(const FormLayout& layout, FormEventSink& sink) override;
   int Run(Form& form) override;
+  // Ends the process with `status` at once where Qt cannot be trusted to end it: as a Wayland
+  // client. Called once everything of the program's is closed; returns elsewhere.
+  void LeaveIfQtCannotEnd(int status);
   void End() override;
   bool PrevInstance() override;
   void DoEvents() override;
