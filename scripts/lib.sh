@@ -171,8 +171,8 @@ show_window() {  # show_window [NAME]
 }
 
 # ends_cleanly PID CAUSE GONE...: the program ends with status 0, then GONE (a command) holds:
-# no icon is left behind. Once, on a loaded two-core machine, a program had not ended 10 s after
-# sway's close: what it waits in, if it does not end, tells a slow machine from a lost request.
+# no icon is left behind. If it does not end, what each thread waits in tells a slow machine from
+# a hang (as Qt's Wayland client once hung in its display's destructor).
 ends_cleanly() {
   local pid=$1 cause=$2 status=0
   shift 2
