@@ -210,6 +210,11 @@ x11_session() {  # x11_session [SIZE]
   xvfb=$desktop_last
 }
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
+start_xfwm4() {  # xfwm4 on DISPLAY, without its compositor, once it manages the screen
+  xfwm4 --compositor=off >/dev/null 2>&1 &
+  desktop_started $!
+  wait_until 10 wm_running || fail "xfwm4 did not start"
+}
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 panel_click_icon() {  # a left click where xfce4-panel shows the first item: its left end
   read -r sw sh < <(screen_size)
@@ -777,9 +782,7 @@ sni_gtk)
   need gtk-sni-tray-standalone xfwm4 dbus-daemon gdbus xprop
   x11_session
   desktop_bus "$work" || fail "no session bus"
-  xfwm4 --compositor=off >/dev/null 2>&1 &
-  desktop_started $!
-  wait_until 10 wm_running || fail "xfwm4 did not start"
+  start_xfwm4
   desktop_gtk_sni_tray "$work" || fail "gtk-sni-tray did not start"
   logs+=("$work/gtk-sni-tray.log")
   start_monitor monitor
@@ -880,9 +883,7 @@ out_of_sight)
   need trayer xfwm4 xmessage xprop dbus-daemon
   x11_session
   desktop_bus "$work" || fail "no session bus"
-  xfwm4 --compositor=off >/dev/null 2>&1 &
-  desktop_started $!
-  wait_until 10 wm_running || fail "xfwm4 did not start"
+  start_xfwm4
   desktop_trayer || fail "trayer did not start"
   start_monitor monitor
   wait_until 10 has_icons 1 || fail "no icon in the tray"
@@ -915,9 +916,7 @@ window_frames)
     mkdir -p "$work/$wm"
     desktop_bus "$work/$wm" || fail "no session bus"
     if [ "$wm" = xfwm4 ]; then
-      xfwm4 --compositor=off >/dev/null 2>&1 &
-      desktop_started $!
-      wait_until 10 wm_running || fail "xfwm4 did not start"
+      start_xfwm4
     fi
     desktop_trayer || fail "trayer did not start"
     start_monitor monitor
